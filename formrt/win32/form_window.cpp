@@ -1,0 +1,487 @@
+#include "form_window.h"
+
+#include <commctrl.h>
+
+#include "errors.h"
+#include "formrt/convert.h"
+#include "formrt/focus.h"
+#include "shell.h"
+
+namespace formrt::win32 {
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"FormrtForm";
+constexpr wchar_t kPictureClass[] = L"FormrtPicture";  // picture boxes and image views
+constexpr int kFirstControlId = 1000;  // clear of IDOK and IDCANCEL, which dialog keys send
+constexpr DWORD kFormStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;  // fixed dialog frame
+constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+
+int ScreenDotsPerInch() {
+  SetProcessDPIAware();  // sizes in twips become real pixels at the screen's density
+  WindowDc screen(nullptr);
+  const int dpi = screen.get() ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
+  return dpi > 0 ? dpi : 96;
+}
+
+HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+struct KindStyle {
+  const wchar_t* className;
+  DWORD style;
+  DWORD exStyle;
+};
+
+KindStyle StyleOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::PushButton:  // a caption wider than the button wraps
+      return {L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE, 0};
+    case ControlKind::PictureBox:
+      return {kPictureClass, WS_TABSTOP, WS_EX_CLIENTEDGE};
+    case ControlKind::ImageView:
+      return {kPictureClass, 0, 0};
+    case ControlKind::Label:
+      return {L"STATIC", SS_LEFT | SS_NOTIFY, 0};
+  }
+  return {L"STATIC", 0, 0};
+}
+
+COLORREF ToColorRef(Colour colour) { return static_cast<COLORREF>(colour & 0x00FFFFFF); }
+
+}  // namespace
+
+FormWindow::FormWindow(const Project& project)
+    : description_(project.startupWindow),
+      form_(project.createStartupForm()),
+      dotsPerInch_(ScreenDotsPerInch()),
+      fonts_(dotsPerInch_) {
+  form_->AttachHost(*this);
+}
+
+FormWindow::~FormWindow() {
+  if (window_ != nullptr) DestroyWindow(window_);
+}
+
+// ---- Building -------------------------------------------------------------------------
+
+void FormWindow::Build() {
+  const INITCOMMONCONTROLSEX commonControls{sizeof(commonControls), ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&commonControls);
+  RegisterClasses();
+  CreateMainWindow();
+  PictureDecoder decoder;  // needed only while building
+  controls_.reserve(description_.controls.size());  // controls keep their addresses
+  for (std::size_t index = 0; index < description_.controls.size(); ++index) {
+    CreateControl(description_.controls[index], index);
+    KeepVisiblePicture(controls_.back(), decoder);
+  }
+  AddToolTips();
+  focusCycle_ = FocusCycle(description_);
+  bindings_ = BindEvents(*form_, description_);
+}
+
+void FormWindow::RegisterClasses() {
+  background_.reset(CreateSolidBrush(ToColorRef(description_.backColour)));
+  WNDCLASSEXW form{};
+  form.cbSize = sizeof(form);
+  form.lpfnWndProc = &FormWindow::WindowProcedure;
+  form.hInstance = Instance();
+  form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  form.lpszClassName = kFormClass;
+  WNDCLASSEXW picture = form;
+  picture.lpfnWndProc = &FormWindow::PictureProcedure;
+  picture.lpszClassName = kPictureClass;
+  for (const WNDCLASSEXW& windowClass : {form, picture}) {
+    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+      RaiseLastError(L"Window class");
+    }
+  }
+}
+
+void FormWindow::CreateMainWindow() {
+  RECT outer{0, 0, ToPixels(description_.clientWidth), ToPixels(description_.clientHeight)};
+  AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
+  const std::wstring title(description_.title);
+  const HWND created = CreateWindowExW(kFormExStyle, kFormClass, title.c_str(), kFormStyle, CW_USEDEFAULT,
+                            CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top,
+                            nullptr, nullptr, Instance(), this);
+  if (created == nullptr) RaiseLastError(L"Window " + title);
+  window_ = created;
+  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(description_.font)), 0);
+  if (!description_.icon.empty()) {
+    icon_ = LoadIconPicture(description_.icon, GetSystemMetrics(SM_CXSMICON));
+    for (WPARAM size : {ICON_SMALL, ICON_BIG}) {
+      SendMessageW(window_, WM_SETICON, size, reinterpret_cast<LPARAM>(icon_.get()));
+    }
+  }
+}
+
+void FormWindow::CreateControl(const ControlDescription& description, std::size_t index) {
+  Control& control = controls_.emplace_back();
+  control.description = &description;
+  const KindStyle kind = StyleOf(description.kind);
+  const std::wstring caption(description.caption);
+  const HWND created = CreateWindowExW(
+      kind.exStyle, kind.className, caption.c_str(),
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style, ToPixels(description.left),
+      ToPixels(description.top), ToPixels(description.width), ToPixels(description.height),
+      window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
+      Instance(), &control);
+  if (created == nullptr) RaiseLastError(L"Control " + caption);
+  control.window = created;
+  // Controls made earlier lie in front of those made later.
+  SetWindowPos(control.window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const FontDescription& font = description.font ? *description.font : description_.font;
+  SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(font)), 0);
+  if (description.backColour) {
+    control.background.reset(CreateSolidBrush(ToColorRef(*description.backColour)));
+  }
+  control.toolTip = std::wstring(description.toolTip);
+}
+
+// Only the part of a picture that can ever show is kept: the part inside the control
+// that the window's client area does not cut off. Neither ever moves or changes size.
+void FormWindow::KeepVisiblePicture(Control& control, PictureDecoder& decoder) {
+  if (control.description->picture.empty()) return;
+  RECT inside{};
+  GetClientRect(control.window, &inside);
+  RECT windowArea{};
+  GetClientRect(window_, &windowArea);
+  MapWindowPoints(window_, control.window, reinterpret_cast<POINT*>(&windowArea), 2);
+  RECT visible{};
+  IntersectRect(&visible, &inside, &windowArea);
+  control.picture = decoder.Decode(control.description->picture, visible);
+}
+
+void FormWindow::AddToolTips() {
+  toolTips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                              Instance(), nullptr);
+  if (toolTips_ == nullptr) RaiseLastError(L"Tool tips");
+  for (Control& control : controls_) {
+    if (control.toolTip.empty()) continue;
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;  // understood by every version of the common controls
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(control.window);
+    tool.lpszText = control.toolTip.data();
+    SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+// ---- Stages ---------------------------------------------------------------------------
+
+void FormWindow::Load() { RunHandler(bindings_.load, *form_, *this); }
+
+void FormWindow::Show() {
+  ShowWindow(window_, SW_SHOWNORMAL);
+  UpdateWindow(window_);
+  if (!focusCycle_.empty() && GetActiveWindow() == window_) {
+    SetFocus(controls_[focusCycle_.front()].window);
+  }
+}
+
+int FormWindow::RunMessageLoop() {
+  MSG message{};
+  for (;;) {
+    const BOOL result = GetMessageW(&message, nullptr, 0, 0);
+    if (result == 0) return static_cast<int>(message.wParam);
+    if (result == -1) RaiseLastError(L"Message loop");
+    if (PreTranslateMessage(message) || IsDialogMessageW(window_, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// ---- Keyboard -------------------------------------------------------------------------
+
+// Tab and the arrow keys follow the focus cycle, which is the tab order of the window
+// description, not the order the controls were made in; Enter clicks a focused button.
+bool FormWindow::PreTranslateMessage(const MSG& message) {
+  if (message.message != WM_KEYDOWN) return false;
+  if (message.hwnd != window_ && !IsChild(window_, message.hwnd)) return false;
+  const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  switch (message.wParam) {
+    case VK_TAB:
+      MoveFocus(!shift);
+      return true;
+    case VK_RIGHT:
+    case VK_DOWN:
+      MoveFocus(true);
+      return true;
+    case VK_LEFT:
+    case VK_UP:
+      MoveFocus(false);
+      return true;
+    case VK_RETURN: {
+      const auto focused = FocusedControl();
+      if (!focused || controls_[*focused].description->kind != ControlKind::PushButton) {
+        return false;
+      }
+      SendMessageW(controls_[*focused].window, BM_CLICK, 0, 0);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+std::optional<std::size_t> FormWindow::FocusedControl() const {
+  const HWND focus = GetFocus();
+  for (std::size_t index = 0; index < controls_.size(); ++index) {
+    if (controls_[index].window == focus) return index;
+  }
+  return std::nullopt;
+}
+
+void FormWindow::MoveFocus(bool forward) {
+  const auto next = NextInFocusCycle(focusCycle_, FocusedControl(), forward);
+  if (!next) return;
+  // The keyboard is in use: show focus rectangles from now on, as dialogs do.
+  SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+  SetFocus(controls_[*next].window);
+}
+
+// The focus goes back to the control that had it when the window was last deactivated.
+void FormWindow::SaveOrRestoreFocus(WPARAM activation) {
+  if (LOWORD(activation) == WA_INACTIVE) {
+    const HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(window_, focus)) savedFocus_ = focus;
+    return;
+  }
+  HWND target = savedFocus_;
+  if ((target == nullptr || !IsWindow(target)) && !focusCycle_.empty()) {
+    target = controls_[focusCycle_.front()].window;
+  }
+  if (target != nullptr) SetFocus(target);
+}
+
+// ---- Messages -------------------------------------------------------------------------
+
+LRESULT CALLBACK FormWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* created = static_cast<FormWindow*>(
+        reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+    created->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+  }
+  auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  // The one place where nothing may pass into the platform's code: an error of the
+  // runtime's own goes to the default handling here.
+  try {
+    return self->HandleMessage(message, wParam, lParam);
+  } catch (const Error& error) {
+    self->ReportUntrappedError(error);
+  } catch (const std::exception&) {
+    self->ReportUntrappedError(Error(ErrorCode::PlatformFailure, L"Out of memory"));
+  }
+}
+
+LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND: {
+      RECT area{};
+      GetClientRect(window_, &area);
+      FillRect(reinterpret_cast<HDC>(wParam), &area, background_.get());
+      return 1;
+    }
+    case WM_CTLCOLORSTATIC:
+      return ColourStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_COMMAND:
+      RaiseClick(wParam, lParam);
+      return 0;
+    case WM_ACTIVATE:
+      SaveOrRestoreFocus(wParam);
+      return 0;
+    case WM_DESTROY:
+      window_ = nullptr;
+      PostQuitMessage(0);  // the last window is gone: the program ends
+      return 0;
+    default:
+      return DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+void FormWindow::RaiseClick(WPARAM wParam, LPARAM lParam) {
+  // BN_CLICKED and STN_CLICKED are both 0; a control sends its own window with them.
+  if (HIWORD(wParam) != BN_CLICKED || lParam == 0) return;
+  const int index = static_cast<int>(LOWORD(wParam)) - kFirstControlId;
+  if (index < 0 || static_cast<std::size_t>(index) >= controls_.size() ||
+      controls_[index].window != reinterpret_cast<HWND>(lParam)) {
+    return;
+  }
+  RunHandler(bindings_.clicks[index], *form_, *this);
+}
+
+LRESULT FormWindow::ColourStatic(HDC dc, HWND label) {
+  const Control* control = FindControl(label);
+  if (control == nullptr || !control->background) {
+    return DefWindowProcW(window_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                          reinterpret_cast<LPARAM>(label));
+  }
+  const auto& description = *control->description;
+  SetTextColor(dc, description.foreColour ? ToColorRef(*description.foreColour)
+                                          : GetSysColor(COLOR_BTNTEXT));
+  SetBkColor(dc, ToColorRef(*description.backColour));
+  return reinterpret_cast<LRESULT>(control->background.get());
+}
+
+FormWindow::Control* FormWindow::FindControl(HWND window) {
+  for (Control& control : controls_) {
+    if (control.window == window) return &control;
+  }
+  return nullptr;
+}
+
+HWND FormWindow::ControlWindow(std::string_view name) const {
+  for (const Control& control : controls_) {
+    if (control.description->name == name) return control.window;
+  }
+  return nullptr;
+}
+
+// Picture boxes and image views: the picture at its natural size from the top left of
+// the inside, cut off at the edges; a click is a press and a release inside. Picture
+// boxes take the focus, image views never do.
+LRESULT CALLBACK FormWindow::PictureProcedure(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* created =
+        static_cast<Control*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+    created->window = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+  }
+  auto* control = reinterpret_cast<Control*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  const HWND parent = GetParent(window);
+  auto* self = parent ? reinterpret_cast<FormWindow*>(GetWindowLongPtrW(parent, GWLP_USERDATA))
+                      : nullptr;
+  if (control == nullptr || control->window == nullptr || self == nullptr) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  try {
+    return self->HandlePictureMessage(*control, message, wParam, lParam);
+  } catch (const Error& error) {
+    self->ReportUntrappedError(error);
+  } catch (const std::exception&) {
+    self->ReportUntrappedError(Error(ErrorCode::PlatformFailure, L"Out of memory"));
+  }
+}
+
+LRESULT FormWindow::HandlePictureMessage(Control& control, UINT message, WPARAM wParam,
+                                         LPARAM lParam) {
+  const HWND window = control.window;
+  const bool takesFocus = TakesFocus(control.description->kind);
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // painted whole in WM_PAINT
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      const HDC dc = BeginPaint(window, &paint);
+      if (takesFocus) {  // a picture box shows its background around the picture
+        RECT inside{};
+        GetClientRect(window, &inside);
+        FillRect(dc, &inside, control.background ? control.background.get()
+                                                 : GetSysColorBrush(COLOR_BTNFACE));
+        if (control.picture) control.picture->Draw(dc, 0, 0);
+        const LRESULT cues = SendMessageW(window, WM_QUERYUISTATE, 0, 0);
+        if (GetFocus() == window && !(cues & UISF_HIDEFOCUS)) DrawFocusRect(dc, &inside);
+      } else if (control.picture) {
+        control.picture->Draw(dc, 0, 0);
+      }
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE:
+      InvalidateRect(window, nullptr, FALSE);
+      return DefWindowProcW(window, message, wParam, lParam);
+    case WM_LBUTTONDOWN:
+      if (takesFocus) SetFocus(window);
+      SetCapture(window);
+      return 0;
+    case WM_LBUTTONUP: {
+      if (GetCapture() != window) return 0;
+      ReleaseCapture();
+      RECT inside{};
+      GetClientRect(window, &inside);
+      const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      if (PtInRect(&inside, at)) {
+        SendMessageW(window_, WM_COMMAND,
+                     MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED), reinterpret_cast<LPARAM>(window));
+      }
+      return 0;
+    }
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+// ---- What handlers ask of the runtime -------------------------------------------------
+
+Screen& FormWindow::GetScreen() { return *this; }
+
+float FormWindow::Width() const {
+  const int pixels = GetSystemMetrics(SM_CXSCREEN);
+  if (pixels <= 0) throw Error(ErrorCode::PlatformFailure, L"The screen's width is unknown");
+  return ToTwips(pixels);
+}
+
+float FormWindow::Height() const {
+  const int pixels = GetSystemMetrics(SM_CYSCREEN);
+  if (pixels <= 0) throw Error(ErrorCode::PlatformFailure, L"The screen's height is unknown");
+  return ToTwips(pixels);
+}
+
+float FormWindow::FormWidth() {
+  RECT outer{};
+  if (!GetWindowRect(window_, &outer)) RaiseLastError(L"The window's width");
+  return ToTwips(outer.right - outer.left);
+}
+
+float FormWindow::FormHeight() {
+  RECT outer{};
+  if (!GetWindowRect(window_, &outer)) RaiseLastError(L"The window's height");
+  return ToTwips(outer.bottom - outer.top);
+}
+
+void FormWindow::MoveForm(float left, std::optional<double> top, std::optional<double> width,
+                          std::optional<double> height) {
+  RECT outer{};
+  if (!GetWindowRect(window_, &outer)) RaiseLastError(L"Move");
+  const int x = ToPixels(left);
+  const int y = top ? ToPixels(*top) : outer.top;
+  const int cx = width ? ToPixels(*width) : outer.right - outer.left;
+  const int cy = height ? ToPixels(*height) : outer.bottom - outer.top;
+  if (cx < 0 || cy < 0) throw Error(ErrorCode::InvalidProcedureCall, L"Invalid procedure call");
+  const UINT keepSize = (width || height) ? 0 : SWP_NOSIZE;
+  if (!SetWindowPos(window_, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | keepSize)) {
+    RaiseLastError(L"Move");
+  }
+}
+
+double FormWindow::Shell(std::wstring_view commandLine, int windowStyle) {
+  return StartProgram(commandLine, windowStyle);
+}
+
+void FormWindow::End() { ExitProcess(0); }
+
+void FormWindow::ReportUntrappedError(const Error& error) {
+  const std::wstring text = L"Run-time error '" +
+                            std::to_wstring(static_cast<int>(error.code())) + L"':\n\n" +
+                            error.description();
+  const std::wstring title(description_.title);
+  MessageBoxW(window_ != nullptr && IsWindow(window_) ? window_ : nullptr, text.c_str(),
+              title.c_str(), MB_OK | MB_ICONERROR);
+  ExitProcess(1);
+}
+
+float FormWindow::ToTwips(int pixels) const { return PixelsToTwips(pixels, dotsPerInch_); }
+
+int FormWindow::ToPixels(double twips) const { return ToInt32(twips * dotsPerInch_ / 1440.0); }
+
+}  // namespace formrt::win32

@@ -1,0 +1,55 @@
+// Pictures decoded by the platform's own imaging codecs (GIF, JPEG) and icons (ICO).
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <span>
+#include <tuple>
+
+#include "formrt/description.h"
+#include "handles.h"
+
+struct IWICImagingFactory;
+
+namespace formrt::win32 {
+
+// The part of a decoded picture that a control shows, as a premultiplied 32-bit bitmap.
+class DecodedPicture {
+ public:
+  DecodedPicture(UniqueBitmap bitmap, RECT part, bool hasTransparency);
+  // Draws the kept part where it lies when the picture's top left corner is at (x, y).
+  void Draw(HDC dc, int x, int y) const;
+  RECT part() const { return part_; }
+
+ private:
+  UniqueBitmap bitmap_;
+  RECT part_;  // in the picture's own pixels
+  bool hasTransparency_;
+};
+
+// Decodes each picture once per shown part: controls that show the same bytes the same
+// way share one bitmap. Only the part a control can ever show is kept.
+class PictureDecoder {
+ public:
+  PictureDecoder();
+  ~PictureDecoder();
+  PictureDecoder(const PictureDecoder&) = delete;
+  PictureDecoder& operator=(const PictureDecoder&) = delete;
+
+  // `visible` is the part of the picture that can show, in the picture's pixels; it is
+  // clipped to the picture. Raises an Error for bytes the platform cannot decode.
+  std::shared_ptr<const DecodedPicture> Decode(const Picture& picture, RECT visible);
+
+ private:
+  using Key = std::tuple<const std::byte*, std::size_t, LONG, LONG, LONG, LONG>;
+  ComPtr<IWICImagingFactory> factory_;
+  std::map<Key, std::shared_ptr<const DecodedPicture>> decoded_;
+};
+
+// The first image of an ICO file at the given size; raises an Error for a damaged file.
+UniqueIcon LoadIconPicture(const Picture& icon, int size);
+
+}  // namespace formrt::win32
