@@ -273,7 +273,7 @@ LRESULT CALLBACK FormWindow::WindowProcedure(HWND window, UINT message, WPARAM w
   // The one place where nothing may pass into the platform's code: an error of the
   // runtime's own goes to the default handling here.
   try {
-    return self->HandleMessage(message, wParam, lParam);
+    return self->HandleMessage(window, message, wParam, lParam);
   } catch (const Error& error) {
     self->ReportUntrappedError(error);
   } catch (const std::exception&) {
@@ -281,11 +281,11 @@ LRESULT CALLBACK FormWindow::WindowProcedure(HWND window, UINT message, WPARAM w
   }
 }
 
-LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT FormWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND: {
       RECT area{};
-      GetClientRect(window_, &area);
+      GetClientRect(window, &area);
       FillRect(reinterpret_cast<HDC>(wParam), &area, background_.get());
       return 1;
     }
@@ -298,11 +298,14 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       SaveOrRestoreFocus(wParam);
       return 0;
     case WM_DESTROY:
-      window_ = nullptr;
       PostQuitMessage(0);  // the last window is gone: the program ends
       return 0;
+    case WM_NCDESTROY:
+      window_ = nullptr;
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      return DefWindowProcW(window, message, wParam, lParam);
     default:
-      return DefWindowProcW(window_, message, wParam, lParam);
+      return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 

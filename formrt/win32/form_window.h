@@ -67,7 +67,7 @@ class FormWindow final : public FormHost, private Screen {
 
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandlePictureMessage(Control& control, UINT message, WPARAM wParam, LPARAM lParam);
 
   void RegisterClasses();
