@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev
   wine wine32:i386 wine64
   xvfb xauth xdotool x11-utils imagemagick
+  libx11-dev
   fonts-wqy-zenhei
 )
 

@@ -19,7 +19,9 @@ bool Same(const FontDescription& a, const FontDescription& b) {
 
 LOGFONTW LogicalFont(const FontDescription& font, int dotsPerInch) {
   LOGFONTW logical{};
-  logical.lfHeight = -static_cast<LONG>(std::lround(font.points * dotsPerInch / 72.0));
+  // Rounded down: a font never grows faster than the controls, which scale exactly, so a
+  // caption that fits at one density fits at every other (10.5 points at 120 is 17 pixels).
+  logical.lfHeight = -static_cast<LONG>(std::floor(font.points * dotsPerInch / 72.0));
   logical.lfWeight = font.bold ? std::max(font.weight, static_cast<int>(FW_BOLD)) : font.weight;
   logical.lfItalic = font.italic;
   logical.lfUnderline = font.underline;

@@ -11,7 +11,7 @@
 namespace formrt::win32 {
 
 // The logical font a description asks for: its height in pixels is the size in points
-// at the screen's dots per inch, rounded (10.5 points is 14 pixels at 96).
+// at the screen's dots per inch, rounded down (10.5 points is 14 pixels at 96).
 LOGFONTW LogicalFont(const FontDescription& font, int dotsPerInch);
 
 class FontCache {

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "errors.h"
 #include "formrt/convert.h"
 #include "formrt/focus.h"
@@ -98,15 +101,25 @@ void FormWindow::RegisterClasses() {
   }
 }
 
-void FormWindow::CreateMainWindow() {
+// The window's outer size: its client area with the frame and the title bar around it.
+SIZE FormWindow::OuterSize() const {
   RECT outer{0, 0, ToPixels(description_.clientWidth), ToPixels(description_.clientHeight)};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
+  return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+void FormWindow::CreateMainWindow() {
+  const SIZE outer = OuterSize();
   const std::wstring title(description_.title);
-  const HWND created = CreateWindowExW(kFormExStyle, kFormClass, title.c_str(), kFormStyle, CW_USEDEFAULT,
-                            CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top,
-                            nullptr, nullptr, Instance(), this);
+  const HWND created = CreateWindowExW(kFormExStyle, kFormClass, title.c_str(), kFormStyle,
+                                       CW_USEDEFAULT, CW_USEDEFAULT, outer.cx, outer.cy,
+                                       nullptr, nullptr, Instance(), this);
   if (created == nullptr) RaiseLastError(L"Window " + title);
   window_ = created;
+  // The platform asks for the size limits before the window is ours to answer for, and
+  // cuts a window larger than the screen; give it its size again, now under our limits.
+  SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(description_.font)), 0);
   if (!description_.icon.empty()) {
     icon_ = LoadIconPicture(description_.icon, GetSystemMetrics(SM_CXSMICON));
@@ -288,6 +301,15 @@ LRESULT FormWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
       GetClientRect(window, &area);
       FillRect(reinterpret_cast<HDC>(wParam), &area, background_.get());
       return 1;
+    }
+    case WM_GETMINMAXINFO: {
+      // The platform would cut a window larger than the screen down to the screen's size;
+      // the window keeps the size its description gives and may overhang the screen.
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      const SIZE outer = OuterSize();
+      limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, outer.cx);
+      limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, outer.cy);
+      return 0;
     }
     case WM_CTLCOLORSTATIC:
       return ColourStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
@@ -485,6 +507,9 @@ void FormWindow::ReportUntrappedError(const Error& error) {
 
 float FormWindow::ToTwips(int pixels) const { return PixelsToTwips(pixels, dotsPerInch_); }
 
-int FormWindow::ToPixels(double twips) const { return ToInt32(twips * dotsPerInch_ / 1440.0); }
+// Halves round away from zero, as in the layout's own conversion (TwipsToPixels).
+int FormWindow::ToPixels(double twips) const {
+  return ToInt32(std::round(twips * dotsPerInch_ / 1440.0));
+}
 
 }  // namespace formrt::win32

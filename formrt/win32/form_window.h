@@ -71,6 +71,7 @@ class FormWindow final : public FormHost, private Screen {
   LRESULT HandlePictureMessage(Control& control, UINT message, WPARAM wParam, LPARAM lParam);
 
   void RegisterClasses();
+  SIZE OuterSize() const;
   void CreateMainWindow();
   void CreateControl(const ControlDescription& description, std::size_t index);
   void KeepVisiblePicture(Control& control, PictureDecoder& decoder);
