@@ -152,8 +152,9 @@ void FormWindow::CreateControl(const ControlDescription& description, std::size_
   control.toolTip = std::wstring(description.toolTip);
 }
 
-// Only the part of a picture that can ever show is kept: the part inside the control
-// that the window's client area does not cut off. Neither ever moves or changes size.
+// Only the part of a picture that can ever show is decoded and kept: the part inside the
+// control that the window's client area does not cut off, and none at all when controls
+// in front of it cover that part. Nothing ever moves, changes size or comes in front.
 void FormWindow::KeepVisiblePicture(Control& control, PictureDecoder& decoder) {
   if (control.description->picture.empty()) return;
   RECT inside{};
@@ -162,8 +163,32 @@ void FormWindow::KeepVisiblePicture(Control& control, PictureDecoder& decoder) {
   GetClientRect(window_, &windowArea);
   MapWindowPoints(window_, control.window, reinterpret_cast<POINT*>(&windowArea), 2);
   RECT visible{};
-  IntersectRect(&visible, &inside, &windowArea);
+  if (!IntersectRect(&visible, &inside, &windowArea)) return;
+  RECT visibleInWindow = visible;
+  MapWindowPoints(control.window, window_, reinterpret_cast<POINT*>(&visibleInWindow), 2);
+  if (CoveredByControlsInFront(visibleInWindow, control)) return;
   control.picture = decoder.Decode(control.description->picture, visible);
+}
+
+// Controls made earlier lie in front. Each paints the whole of its window, but for an
+// image view, which paints only its picture, and not where that is transparent.
+bool FormWindow::CoveredByControlsInFront(const RECT& area, const Control& control) const {
+  for (const Control& front : controls_) {
+    if (&front == &control) break;
+    RECT painted{};
+    if (front.description->kind == ControlKind::ImageView) {
+      if (!front.picture || front.picture->hasTransparency()) continue;
+      painted = front.picture->part();
+      MapWindowPoints(front.window, window_, reinterpret_cast<POINT*>(&painted), 2);
+    } else {
+      GetWindowRect(front.window, &painted);
+      MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&painted), 2);
+    }
+    RECT overlap{};
+    IntersectRect(&overlap, &area, &painted);
+    if (EqualRect(&overlap, &area)) return true;
+  }
+  return false;
 }
 
 void FormWindow::AddToolTips() {

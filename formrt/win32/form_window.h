@@ -75,6 +75,7 @@ class FormWindow final : public FormHost, private Screen {
   void CreateMainWindow();
   void CreateControl(const ControlDescription& description, std::size_t index);
   void KeepVisiblePicture(Control& control, PictureDecoder& decoder);
+  bool CoveredByControlsInFront(const RECT& area, const Control& control) const;
   void AddToolTips();
   Control* FindControl(HWND window);
   std::optional<std::size_t> FocusedControl() const;

@@ -23,6 +23,7 @@ class DecodedPicture {
   // Draws the kept part where it lies when the picture's top left corner is at (x, y).
   void Draw(HDC dc, int x, int y) const;
   RECT part() const { return part_; }
+  bool hasTransparency() const { return hasTransparency_; }
 
  private:
   UniqueBitmap bitmap_;

@@ -26,6 +26,8 @@ struct PageLink {
   std::wstring_view path;
 };
 
+void PrintTo(const PageLink& link, std::ostream* out) { *out << link.control; }
+
 const PageLink kPageLinks[] = {
     {"Command1", L"/zl.htm"}, {"Command2", L"/rl.htm"}, {"Command3", L"/gl.htm"},
     {"Command5", L"/mj.htm"}, {"Command6", L"/tj.htm"}, {"Command7", L"/wd.htm"},

@@ -22,6 +22,8 @@ struct CentringCase {
   float top;
 };
 
+void PrintTo(const CentringCase& c, std::ostream* out) { *out << c.name; }
+
 class FormLoadCentres : public testing::TestWithParam<CentringCase> {};
 
 TEST_P(FormLoadCentres, MovesOnlyThePlaceToTheMiddle) {
@@ -101,6 +103,8 @@ struct BadSizeCase {
   float windowWidth;
   std::vector<std::string> expectedTail;  // the last calls
 };
+
+void PrintTo(const BadSizeCase& c, std::ostream* out) { *out << c.name; }
 
 class FormLoadBadSize : public testing::TestWithParam<BadSizeCase> {};
 
