@@ -9,7 +9,7 @@ run="$root/tests/wine/wine-run.sh $root/build/win32/wineprefix $root/build/win32
 if [ -n "${DISPLAY:-}" ]; then
   exec $run
 fi
-echo "run: no display; running on a virtual screen for 10 seconds"
+echo "run: no display; running on a virtual screen for a few seconds"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
   $run & sleep 8
   import -window root '$root/build/pelvanto-screen.png' && echo 'run: screenshot in build/pelvanto-screen.png'
