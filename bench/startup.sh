@@ -54,7 +54,7 @@ if [ -z "${PELVANTO_EXE:-}" ]; then
     -I"$out/cmake/launcher" "$bench/startup_stages.cpp" -o "$out/startup_stages.exe" \
     "$out/cmake/launcher/libpelvanto_window.a" "$out/cmake/resources/libpelvanto_pictures.a" \
     "$out/cmake/formrt/libformrt_win32.a" "$out/cmake/formrt/libformrt_core.a" \
-    -luser32 -lgdi32 -lcomctl32 -lole32 -lwindowscodecs -luuid
+    -luser32 -lgdi32
   stages="$out/startup_stages.exe"
 fi
 [ -f "$PELVANTO_EXE" ] || { echo "bench: no $PELVANTO_EXE" >&2; exit 1; }

@@ -1,8 +1,8 @@
 // Times the stages of Pelvanto's start inside one process, in the order the runtime's
 // Main runs them, to show where the start-up goes.
 //   startup_stages.exe            the stages of a start, one "<stage>\t<ms>" line each
-//   startup_stages.exe pictures   the imaging factory, and each picture decoded on its own
-//                                 for the part of it that the window shows
+//   startup_stages.exe pictures   each picture decoded on its own for the part of it that
+//                                 the window shows
 #include <windows.h>
 
 #include <cstdio>
@@ -42,11 +42,11 @@ void Stages() {
   Report("process created to main", created, start);
   formrt::win32::FormWindow window(pelvanto::PelvantoProject());
   double end = Now();
-  Report("runtime set-up (COM, dots per inch)", start, end);
+  Report("runtime set-up (dots per inch)", start, end);
   start = end;
   window.Build();
   end = Now();
-  Report("Build: window, controls, pictures, tool tips", start, end);
+  Report("Build: window, controls, pictures", start, end);
   start = end;
   window.Load();
   end = Now();
@@ -56,13 +56,14 @@ void Stages() {
   end = Now();
   Report("Show: shown and painted", start, end);
   Report("process created to painted", created, end);
+  start = end;
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  Report("after showing: tool tips and what else was queued", start, Now());
 }
 
 void Pictures() {
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  double start = Now();
   formrt::win32::PictureDecoder decoder;
-  Report("imaging factory (windowscodecs)", start, Now());
   const std::byte* decoded[32] = {};
   int count = 0;
   for (const auto& control : pelvanto::Form1Description().controls) {
@@ -79,7 +80,7 @@ void Pictures() {
                       pixels(window.clientWidth) - pixels(control.left),
                       pixels(window.clientHeight) - pixels(control.top)};
     IntersectRect(&shown, &shown, &client);
-    start = Now();
+    const double start = Now();
     decoder.Decode(control.picture, shown);
     const std::string stage = "decode " + std::string(control.name) + "'s picture (" +
                               std::to_string(control.picture.bytes.size() / 1024) + " KiB)";

@@ -22,9 +22,4 @@ void RaiseLastError(std::wstring_view what, ErrorCode code) {
   throw Error(code, std::wstring(what) + L": " + SystemMessage(lastError));
 }
 
-void RaiseComError(std::wstring_view what, HRESULT result) {
-  throw Error(ErrorCode::PlatformFailure,
-              std::wstring(what) + L": " + SystemMessage(static_cast<DWORD>(result)));
-}
-
 }  // namespace formrt::win32

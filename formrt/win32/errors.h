@@ -16,7 +16,4 @@ std::wstring SystemMessage(DWORD code);
 // Raises an Error that names what failed and why, from GetLastError().
 [[noreturn]] void RaiseLastError(std::wstring_view what, ErrorCode code = ErrorCode::PlatformFailure);
 
-// Raises an Error for a failed COM call.
-[[noreturn]] void RaiseComError(std::wstring_view what, HRESULT result);
-
 }  // namespace formrt::win32

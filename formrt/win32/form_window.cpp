@@ -16,6 +16,7 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"FormrtForm";
 constexpr wchar_t kPictureClass[] = L"FormrtPicture";  // picture boxes and image views
+constexpr UINT kAddToolTips = WM_APP;  // posted once the window shows
 constexpr int kFirstControlId = 1000;  // clear of IDOK and IDCANCEL, which dialog keys send
 constexpr DWORD kFormStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;  // fixed dialog frame
 constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
@@ -63,13 +64,14 @@ FormWindow::FormWindow(const Project& project)
 
 FormWindow::~FormWindow() {
   if (window_ != nullptr) DestroyWindow(window_);
+  // The classes hold this window's icon and procedures; a later window registers its own.
+  if (ownsPictureClass_) UnregisterClassW(kPictureClass, Instance());
+  if (ownsFormClass_) UnregisterClassW(kFormClass, Instance());
 }
 
 // ---- Building -------------------------------------------------------------------------
 
 void FormWindow::Build() {
-  const INITCOMMONCONTROLSEX commonControls{sizeof(commonControls), ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&commonControls);
   RegisterClasses();
   CreateMainWindow();
   PictureDecoder decoder;  // needed only while building
@@ -78,7 +80,6 @@ void FormWindow::Build() {
     CreateControl(description_.controls[index], index);
     KeepVisiblePicture(controls_.back(), decoder);
   }
-  AddToolTips();
   focusCycle_ = FocusCycle(description_);
   bindings_ = BindEvents(*form_, description_);
 }
@@ -94,11 +95,22 @@ void FormWindow::RegisterClasses() {
   WNDCLASSEXW picture = form;
   picture.lpfnWndProc = &FormWindow::PictureProcedure;
   picture.lpszClassName = kPictureClass;
-  for (const WNDCLASSEXW& windowClass : {form, picture}) {
-    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-      RaiseLastError(L"Window class");
-    }
+  // The icon goes in the class, where the platform finds it as it makes the window; set
+  // on the window afterwards, it would have the title bar's icon made over again.
+  if (!description_.icon.empty()) {
+    icon_ = LoadIconPicture(description_.icon, GetSystemMetrics(SM_CXSMICON));
+    form.hIcon = icon_.get();
+    form.hIconSm = icon_.get();
   }
+  ownsFormClass_ = Register(form);
+  ownsPictureClass_ = Register(picture);
+}
+
+// False when the class is there already, registered by another window of this program.
+bool FormWindow::Register(const WNDCLASSEXW& windowClass) {
+  if (RegisterClassExW(&windowClass)) return true;
+  if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS) RaiseLastError(L"Window class");
+  return false;
 }
 
 // The window's outer size: its client area with the frame and the title bar around it.
@@ -118,11 +130,14 @@ void FormWindow::CreateMainWindow() {
   window_ = created;
   // The platform asks for the size limits before the window is ours to answer for, and
   // cuts a window larger than the screen; give it its size again, now under our limits.
-  SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT made{};
+  GetWindowRect(window_, &made);
+  if (made.right - made.left != outer.cx || made.bottom - made.top != outer.cy) {
+    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(description_.font)), 0);
-  if (!description_.icon.empty()) {
-    icon_ = LoadIconPicture(description_.icon, GetSystemMetrics(SM_CXSMICON));
+  if (!ownsFormClass_ && icon_) {  // the class carries another window's icon
     for (WPARAM size : {ICON_SMALL, ICON_BIG}) {
       SendMessageW(window_, WM_SETICON, size, reinterpret_cast<LPARAM>(icon_.get()));
     }
@@ -142,8 +157,12 @@ void FormWindow::CreateControl(const ControlDescription& description, std::size_
       Instance(), &control);
   if (created == nullptr) RaiseLastError(L"Control " + caption);
   control.window = created;
-  // Controls made earlier lie in front of those made later.
-  SetWindowPos(control.window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Controls made earlier lie in front of those made later. The platform puts a new
+  // child last already; moving it there again would only cost time.
+  if (GetWindow(control.window, GW_HWNDNEXT) != nullptr) {
+    SetWindowPos(control.window, HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
   const FontDescription& font = description.font ? *description.font : description_.font;
   SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(font)), 0);
   if (description.backColour) {
@@ -191,7 +210,29 @@ bool FormWindow::CoveredByControlsInFront(const RECT& area, const Control& contr
   return false;
 }
 
+// From the system folder by its full path: never a copy that lies beside the program.
+void FormWindow::LoadCommonControls() {
+  if (commonControls_) return;
+  wchar_t folder[MAX_PATH] = {};
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) RaiseLastError(L"Tool tips");
+  const std::wstring path = std::wstring(folder, length) + L"\\comctl32.dll";
+  UniqueModule module(LoadLibraryW(path.c_str()));
+  if (!module) RaiseLastError(L"Tool tips");
+  using Initialise = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  // Through the generic function type, which converts to any other without a warning.
+  const auto initialise = reinterpret_cast<Initialise>(reinterpret_cast<void (*)()>(
+      GetProcAddress(module.get(), "InitCommonControlsEx")));
+  const INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_WIN95_CLASSES};
+  if (initialise == nullptr || !initialise(&classes)) RaiseLastError(L"Tool tips");
+  commonControls_ = std::move(module);
+}
+
+// Tool tips come once the window shows: nobody can point at a control before that, and
+// the common controls are loaded only then, which keeps them out of the program's start.
 void FormWindow::AddToolTips() {
+  if (toolTips_ != nullptr) return;
+  LoadCommonControls();
   toolTips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
@@ -219,6 +260,7 @@ void FormWindow::Show() {
   if (!focusCycle_.empty() && GetActiveWindow() == window_) {
     SetFocus(controls_[focusCycle_.front()].window);
   }
+  PostMessageW(window_, kAddToolTips, 0, 0);
 }
 
 int FormWindow::RunMessageLoop() {
@@ -343,6 +385,9 @@ LRESULT FormWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
       return 0;
     case WM_ACTIVATE:
       SaveOrRestoreFocus(wParam);
+      return 0;
+    case kAddToolTips:
+      AddToolTips();
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);  // the last window is gone: the program ends

@@ -27,7 +27,8 @@ class FormWindow final : public FormHost, private Screen {
 
   // The stages of a program's start, in this order. Build creates the window (hidden)
   // and every control and binds the handlers; Load raises the Load event; Show shows the
-  // window where Load left it and gives the focus to the first control of the cycle.
+  // window where Load left it and gives the focus to the first control of the cycle; the
+  // tool tips follow from the message loop.
   void Build();
   void Load();
   void Show();
@@ -71,11 +72,13 @@ class FormWindow final : public FormHost, private Screen {
   LRESULT HandlePictureMessage(Control& control, UINT message, WPARAM wParam, LPARAM lParam);
 
   void RegisterClasses();
+  bool Register(const WNDCLASSEXW& windowClass);
   SIZE OuterSize() const;
   void CreateMainWindow();
   void CreateControl(const ControlDescription& description, std::size_t index);
   void KeepVisiblePicture(Control& control, PictureDecoder& decoder);
   bool CoveredByControlsInFront(const RECT& area, const Control& control) const;
+  void LoadCommonControls();
   void AddToolTips();
   Control* FindControl(HWND window);
   std::optional<std::size_t> FocusedControl() const;
@@ -86,7 +89,7 @@ class FormWindow final : public FormHost, private Screen {
   float ToTwips(int pixels) const;
   int ToPixels(double twips) const;
 
-  ComApartment com_;
+  UniqueModule commonControls_;  // loaded when the tool tips are made; outlives every window
   const WindowDescription& description_;
   std::unique_ptr<Form> form_;
   WindowBindings bindings_;
@@ -99,6 +102,8 @@ class FormWindow final : public FormHost, private Screen {
   HWND window_ = nullptr;
   HWND toolTips_ = nullptr;
   HWND savedFocus_ = nullptr;
+  bool ownsFormClass_ = false;  // registered the classes, and unregisters them
+  bool ownsPictureClass_ = false;
 };
 
 }  // namespace formrt::win32

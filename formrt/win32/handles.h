@@ -1,8 +1,7 @@
-// Owners for Win32 handles and COM interfaces: each is released exactly once, on every path.
+// Owners for Win32 handles: each is released exactly once, on every path.
 #pragma once
 
 #include <windows.h>
-#include <unknwn.h>
 
 #include <utility>
 
@@ -61,6 +60,12 @@ struct MemoryDcTraits {
 };
 using MemoryDc = UniqueHandle<HDC, MemoryDcTraits>;
 
+struct ModuleTraits {
+  static HMODULE invalid() { return nullptr; }
+  static void close(HMODULE module) { FreeLibrary(module); }
+};
+using UniqueModule = UniqueHandle<HMODULE, ModuleTraits>;
+
 // A device context borrowed from a window (GetDC), given back on scope exit.
 class WindowDc {
  public:
@@ -88,52 +93,6 @@ class SelectedObject {
  private:
   HDC dc_;
   HGDIOBJ previous_;
-};
-
-// A COM interface pointer that releases its reference.
-template <class Interface>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ComPtr(ComPtr&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
-  ComPtr& operator=(ComPtr&& other) noexcept {
-    if (this != &other) {
-      reset();
-      pointer_ = std::exchange(other.pointer_, nullptr);
-    }
-    return *this;
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  ~ComPtr() { reset(); }
-
-  Interface* get() const { return pointer_; }
-  Interface* operator->() const { return pointer_; }
-  // For functions that hand out a new reference.
-  Interface** put() {
-    reset();
-    return &pointer_;
-  }
-  void reset() {
-    if (pointer_ != nullptr) std::exchange(pointer_, nullptr)->Release();
-  }
-
- private:
-  Interface* pointer_ = nullptr;
-};
-
-// COM on this thread, for the platform's picture decoding; uninitialised on scope exit.
-class ComApartment {
- public:
-  ComApartment() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComApartment() {
-    if (initialised_) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool initialised_;
 };
 
 }  // namespace formrt::win32

@@ -1,28 +1,34 @@
 #include "pictures.h"
 
-#include <wincodec.h>
-
 #include <cstring>
 
 #include "errors.h"
+#include "formrt/picture_decoding.h"
 
 namespace formrt::win32 {
 
 namespace {
 
-void Check(HRESULT result, std::wstring_view what) {
-  if (FAILED(result)) RaiseComError(what, result);
-}
-
-bool AnyPixelTransparent(const std::byte* pixels, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (pixels[i * 4 + 3] != std::byte{0xFF}) return true;
-  }
-  return false;
-}
-
 LONG Width(const RECT& r) { return r.right - r.left; }
 LONG Height(const RECT& r) { return r.bottom - r.top; }
+
+// A 32-bit top-down bitmap holding the decoded part, ready to be drawn.
+UniqueBitmap BitmapOf(const DecodedPixels& pixels) {
+  const LONG width = pixels.part.right - pixels.part.left;
+  const LONG height = pixels.part.bottom - pixels.part.top;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // rows top-down, as the decoder keeps them
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap) RaiseLastError(L"Out of memory for a picture");
+  std::memcpy(bits, pixels.bgra.data(), pixels.bgra.size());
+  return bitmap;
+}
 
 }  // namespace
 
@@ -45,69 +51,19 @@ void DecodedPicture::Draw(HDC dc, int x, int y) const {
   }
 }
 
-PictureDecoder::PictureDecoder() {
-  Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                         IID_IWICImagingFactory, reinterpret_cast<void**>(factory_.put())),
-        L"The picture decoder could not be started");
-}
-
-PictureDecoder::~PictureDecoder() = default;
-
 std::shared_ptr<const DecodedPicture> PictureDecoder::Decode(const Picture& picture,
                                                              RECT visible) {
   const Key key{picture.bytes.data(), picture.bytes.size(), visible.left, visible.top,
                 visible.right, visible.bottom};
   if (const auto found = decoded_.find(key); found != decoded_.end()) return found->second;
 
-  ComPtr<IWICStream> stream;
-  Check(factory_->CreateStream(stream.put()), L"Picture stream");
-  // The stream only reads the bytes; WIC's signature lacks the const.
-  Check(stream->InitializeFromMemory(
-            reinterpret_cast<BYTE*>(const_cast<std::byte*>(picture.bytes.data())),
-            static_cast<DWORD>(picture.bytes.size())),
-        L"Picture stream");
-  ComPtr<IWICBitmapDecoder> decoder;
-  Check(factory_->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                          decoder.put()),
-        L"Invalid picture");
-  ComPtr<IWICBitmapFrameDecode> frame;  // a picture with several frames shows its first
-  Check(decoder->GetFrame(0, frame.put()), L"Invalid picture");
-  ComPtr<IWICFormatConverter> converter;
-  Check(factory_->CreateFormatConverter(converter.put()), L"Picture conversion");
-  Check(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA,
-                              WICBitmapDitherTypeNone, nullptr, 0.0,
-                              WICBitmapPaletteTypeCustom),
-        L"Picture conversion");
-  UINT width = 0;
-  UINT height = 0;
-  Check(converter->GetSize(&width, &height), L"Invalid picture");
-
-  const RECT whole{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
-  RECT part{};
+  const DecodedPixels pixels = DecodePicture(
+      picture.bytes, PixelRect{visible.left, visible.top, visible.right, visible.bottom});
+  const RECT part{pixels.part.left, pixels.part.top, pixels.part.right, pixels.part.bottom};
   UniqueBitmap bitmap;
-  bool hasTransparency = false;
-  if (IntersectRect(&part, &whole, &visible)) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = Width(part);
-    info.bmiHeader.biHeight = -Height(part);  // top-down rows, as WIC copies them
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap) RaiseLastError(L"Out of memory for a picture");
-    const UINT stride = static_cast<UINT>(Width(part)) * 4;
-    const WICRect source{part.left, part.top, Width(part), Height(part)};
-    Check(converter->CopyPixels(&source, stride, stride * static_cast<UINT>(Height(part)),
-                                static_cast<BYTE*>(bits)),
-          L"Invalid picture");
-    hasTransparency = AnyPixelTransparent(static_cast<const std::byte*>(bits),
-                                          static_cast<std::size_t>(Width(part)) * Height(part));
-  } else {
-    part = RECT{};
-  }
-  auto result = std::make_shared<const DecodedPicture>(std::move(bitmap), part, hasTransparency);
+  if (!IsRectEmpty(&part)) bitmap = BitmapOf(pixels);
+  auto result =
+      std::make_shared<const DecodedPicture>(std::move(bitmap), part, pixels.hasTransparency);
   decoded_.emplace(key, result);
   return result;
 }

@@ -1,4 +1,4 @@
-// Pictures decoded by the platform's own imaging codecs (GIF, JPEG) and icons (ICO).
+// The window's pictures (GIF, JPEG) as bitmaps the platform can draw, and icons (ICO).
 #pragma once
 
 #include <windows.h>
@@ -11,8 +11,6 @@
 
 #include "formrt/description.h"
 #include "handles.h"
-
-struct IWICImagingFactory;
 
 namespace formrt::win32 {
 
@@ -35,18 +33,12 @@ class DecodedPicture {
 // way share one bitmap. Only the part a control can ever show is kept.
 class PictureDecoder {
  public:
-  PictureDecoder();
-  ~PictureDecoder();
-  PictureDecoder(const PictureDecoder&) = delete;
-  PictureDecoder& operator=(const PictureDecoder&) = delete;
-
   // `visible` is the part of the picture that can show, in the picture's pixels; it is
-  // clipped to the picture. Raises an Error for bytes the platform cannot decode.
+  // clipped to the picture. Raises an Error for bytes that are not a picture it can read.
   std::shared_ptr<const DecodedPicture> Decode(const Picture& picture, RECT visible);
 
  private:
   using Key = std::tuple<const std::byte*, std::size_t, LONG, LONG, LONG, LONG>;
-  ComPtr<IWICImagingFactory> factory_;
   std::map<Key, std::shared_ptr<const DecodedPicture>> decoded_;
 };
 

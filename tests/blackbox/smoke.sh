@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Pelvanto.exe starts, shows its window centred on the screen with the Chinese captions
 # drawn as characters (not as empty boxes), and ends with exit code 0 when its window is
-# asked to close.
-# smoke.sh PREFIX PELVANTO_EXE CLOSE_WINDOW_EXE WORK_FOLDER
+# asked to close. Its tool tips, which it makes once the window shows, are there.
+# smoke.sh PREFIX PELVANTO_EXE CLOSE_WINDOW_EXE TOOL_TIPS_EXE WORK_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-prefix=$1 program=$2 close_window=$3 work=$4
+prefix=$1 program=$2 close_window=$3 tool_tips=$4 work=$5
 mkdir -p "$work"
 screenshot="$work/screen.png"
 rm -f "$work"/*.png
@@ -85,6 +85,18 @@ while true; do
   ((SECONDS < deadline)) || fail "$problem"
   sleep 0.3
 done
+
+step "tool tips"
+# The seven converters and the banner; the common controls load only for them.
+expected_tools=8
+deadline=$((SECONDS + 10))
+until tools=$("$wine_dir/wine-run.sh" "$prefix" "$tool_tips" Pelvanto "$CLIENT_WIDTH" \
+    "$CLIENT_HEIGHT" | tr -d '\r') && [ "$tools" = "tools $expected_tools" ]; do
+  ((SECONDS < deadline)) || fail "the window's tool tips hold '${tools:-nothing}'; expected" \
+    "tools $expected_tools"
+  sleep 0.3
+done
+echo "$tools"
 
 step "close"
 "$wine_dir/wine-run.sh" "$prefix" "$close_window" Pelvanto "$CLIENT_WIDTH" "$CLIENT_HEIGHT" ||

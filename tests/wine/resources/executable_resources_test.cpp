@@ -495,7 +495,7 @@ TEST_F(ExecutableVersion, RawStringTableHoldsExactlyTheSixStringsInOrder) {
 
 // --- Imports ------------------------------------------------------------------------
 
-TEST(ExecutableImports, OnlyTheSystemsOwnDlls) {
+TEST(ExecutableImports, OnlyTheSystemDllsTheSmallestWindowProgramNeeds) {
   const std::optional<Bytes> file = ReadWholeFile(ExePath());
   ASSERT_TRUE(file.has_value()) << "cannot read " << Narrow(ExePath());
   const Bytes& exe = *file;
@@ -542,18 +542,15 @@ TEST(ExecutableImports, OnlyTheSystemsOwnDlls) {
       dll += static_cast<char>(std::tolower(exe[i]));
     dlls.push_back(dll);
   }
-  // The program loads everything up front: no delay-loaded DLL escapes the list.
+  // No delay-loaded DLL escapes the list.
   EXPECT_EQ(nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT].Size, 0u);
 
   // Windows' own DLLs only: the C++ runtime, libgcc and the thread library
-  // (libstdc++-6.dll, libgcc_s_*.dll, libwinpthread-1.dll) are linked in.
-  const std::set<std::string> system = {
-      "advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll",    "kernel32.dll",
-      "msvcrt.dll",   "ole32.dll",    "oleaut32.dll", "shell32.dll",  "shlwapi.dll",
-      "user32.dll",   "uxtheme.dll",  "version.dll",  "windowscodecs.dll", "winspool.drv",
-  };
-  EXPECT_NE(std::find(dlls.begin(), dlls.end(), "kernel32.dll"), dlls.end())
-      << "the import walk missed kernel32.dll";
+  // (libstdc++-6.dll, libgcc_s_*.dll, libwinpthread-1.dll) are linked in. And no more of
+  // them than the smallest window program needs, as each one lengthens the start: the
+  // common controls load only when the tool tips are made, and the pictures are decoded
+  // without the platform's imaging codecs (ole32, windowscodecs).
+  const std::set<std::string> system = {"gdi32.dll", "kernel32.dll", "msvcrt.dll", "user32.dll"};
   for (const std::string& dll : dlls) EXPECT_TRUE(system.count(dll)) << dll << " is imported";
 }
 

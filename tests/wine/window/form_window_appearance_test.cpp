@@ -5,8 +5,11 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "embedded_pictures.h"
 #include "main_window.h"
 #include "site_host.h"
 #include "window_harness.h"
@@ -354,6 +357,70 @@ TEST_F(RealWindow, RestingThePointerShowsTheTipOfTheControlUnderIt) {
   EXPECT_FALSE(waitForTip(true, 1500ms)) << "showing the tip of " << currentTool();
   MoveMouseTo(shown().window(), nowhere);
   waitForTip(false, 3s);
+}
+
+// ---- The window's icon -----------------------------------------------------------------
+
+// An icon's colour image as 32-bit pixels, top row first; empty when it cannot be read.
+std::vector<std::uint32_t> IconPixels(HICON icon) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return {};
+  std::vector<std::uint32_t> pixels;
+  BITMAP bitmap{};
+  if (info.hbmColor != nullptr && GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap)) {
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof(format.bmiHeader);
+    format.bmiHeader.biWidth = bitmap.bmWidth;
+    format.bmiHeader.biHeight = -bitmap.bmHeight;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    pixels.resize(static_cast<std::size_t>(bitmap.bmWidth) * bitmap.bmHeight);
+    const HDC screen = GetDC(nullptr);
+    if (GetDIBits(screen, info.hbmColor, 0, bitmap.bmHeight, pixels.data(), &format,
+                  DIB_RGB_COLORS) != bitmap.bmHeight) {
+      pixels.clear();
+    }
+    ReleaseDC(nullptr, screen);
+  }
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+  return pixels;
+}
+
+// The image of window.ico at the small icon size, read by the platform itself: the file's
+// first directory entry gives the image's size (byte 14) and place (byte 18).
+HICON WindowIconFromItsFile() {
+  const auto bytes = pelvanto::pictures::WindowIcon().bytes;
+  const auto u32 = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+  };
+  if (bytes.size() < 22) return nullptr;
+  const std::uint32_t size = u32(14);
+  const std::uint32_t offset = u32(18);
+  if (offset > bytes.size() || size > bytes.size() - offset) return nullptr;
+  const int pixels = GetSystemMetrics(SM_CXSMICON);
+  return CreateIconFromResourceEx(
+      reinterpret_cast<BYTE*>(const_cast<std::byte*>(bytes.data() + offset)), size, TRUE,
+      0x00030000, pixels, pixels, LR_DEFAULTCOLOR);
+}
+
+TEST_F(RealWindow, TheTitleBarShowsTheWindowIcon) {
+  const HWND window = shown().window();
+  // What the title bar draws: the window's own small icon, or else its class's.
+  auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL2, 0));
+  if (icon == nullptr) icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM));
+  ASSERT_NE(icon, nullptr) << "the window has no icon";
+  const HICON expected = WindowIconFromItsFile();
+  ASSERT_NE(expected, nullptr) << "window.ico is damaged";
+  const std::vector<std::uint32_t> shownPixels = IconPixels(icon);
+  const std::vector<std::uint32_t> filePixels = IconPixels(expected);
+  DestroyIcon(expected);
+  ASSERT_EQ(filePixels.size(),
+            static_cast<std::size_t>(GetSystemMetrics(SM_CXSMICON) * GetSystemMetrics(SM_CYSMICON)));
+  EXPECT_TRUE(shownPixels == filePixels) << "the window's icon is not window.ico's image";
 }
 
 // ---- Colours and pictures -------------------------------------------------------------
