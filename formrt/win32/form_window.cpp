@@ -36,19 +36,21 @@ struct KindStyle {
   DWORD exStyle;
 };
 
-KindStyle StyleOf(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::PushButton:  // a caption wider than the button wraps
-      return {L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE, 0};
-    case ControlKind::PictureBox:
-      return {kPictureClass, WS_TABSTOP, WS_EX_CLIENTEDGE};
-    case ControlKind::ImageView:
-      return {kPictureClass, 0, 0};
-    case ControlKind::Label:
-      return {L"STATIC", SS_LEFT | SS_NOTIFY, 0};
-  }
-  return {L"STATIC", 0, 0};
+// Labels and image views have no window of their own: the form draws them and finds the
+// one a click falls on. They lie behind every control that has a window, and making them
+// costs next to nothing, where each window of its own lengthens the program's start.
+bool IsWindowless(ControlKind kind) {
+  return kind == ControlKind::Label || kind == ControlKind::ImageView;
 }
+
+KindStyle StyleOf(ControlKind kind) {
+  if (kind == ControlKind::PictureBox) return {kPictureClass, WS_TABSTOP, WS_EX_CLIENTEDGE};
+  // A push button: a caption wider than the button wraps.
+  return {L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE, 0};
+}
+
+// What a label draws its text with: the platform's static text, left-aligned and wrapped.
+constexpr UINT kLabelText = DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS;
 
 COLORREF ToColorRef(Colour colour) { return static_cast<COLORREF>(colour & 0x00FFFFFF); }
 
@@ -74,12 +76,13 @@ FormWindow::~FormWindow() {
 void FormWindow::Build() {
   RegisterClasses();
   CreateMainWindow();
-  PictureDecoder decoder;  // needed only while building
   controls_.reserve(description_.controls.size());  // controls keep their addresses
   for (std::size_t index = 0; index < description_.controls.size(); ++index) {
     CreateControl(description_.controls[index], index);
-    KeepVisiblePicture(controls_.back(), decoder);
   }
+  // Once every control is in place: what covers a picture is known only then.
+  PictureDecoder decoder;
+  for (Control& control : controls_) KeepVisiblePicture(control, decoder);
   focusCycle_ = FocusCycle(description_);
   bindings_ = BindEvents(*form_, description_);
 }
@@ -147,14 +150,28 @@ void FormWindow::CreateMainWindow() {
 void FormWindow::CreateControl(const ControlDescription& description, std::size_t index) {
   Control& control = controls_.emplace_back();
   control.description = &description;
-  const KindStyle kind = StyleOf(description.kind);
-  const std::wstring caption(description.caption);
+  const int left = ToPixels(description.left);
+  const int top = ToPixels(description.top);
+  control.place = {left, top, left + ToPixels(description.width),
+                   top + ToPixels(description.height)};
+  control.font = fonts_.Get(description.font ? *description.font : description_.font);
+  if (description.backColour) {
+    control.background.reset(CreateSolidBrush(ToColorRef(*description.backColour)));
+  }
+  control.toolTip = std::wstring(description.toolTip);
+  if (!IsWindowless(description.kind)) CreateControlWindow(control, index);
+}
+
+void FormWindow::CreateControlWindow(Control& control, std::size_t index) {
+  const KindStyle kind = StyleOf(control.description->kind);
+  const std::wstring caption(control.description->caption);
+  const RECT& place = control.place;
   const HWND created = CreateWindowExW(
       kind.exStyle, kind.className, caption.c_str(),
-      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style, ToPixels(description.left),
-      ToPixels(description.top), ToPixels(description.width), ToPixels(description.height),
-      window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
-      Instance(), &control);
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style, place.left, place.top,
+      place.right - place.left, place.bottom - place.top, window_,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)), Instance(),
+      &control);
   if (created == nullptr) RaiseLastError(L"Control " + caption);
   control.window = created;
   // Controls made earlier lie in front of those made later. The platform puts a new
@@ -163,12 +180,7 @@ void FormWindow::CreateControl(const ControlDescription& description, std::size_
     SetWindowPos(control.window, HWND_BOTTOM, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
-  const FontDescription& font = description.font ? *description.font : description_.font;
-  SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(font)), 0);
-  if (description.backColour) {
-    control.background.reset(CreateSolidBrush(ToColorRef(*description.backColour)));
-  }
-  control.toolTip = std::wstring(description.toolTip);
+  SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(control.font), 0);
 }
 
 // Only the part of a picture that can ever show is decoded and kept: the part inside the
@@ -176,32 +188,45 @@ void FormWindow::CreateControl(const ControlDescription& description, std::size_
 // in front of it cover that part. Nothing ever moves, changes size or comes in front.
 void FormWindow::KeepVisiblePicture(Control& control, PictureDecoder& decoder) {
   if (control.description->picture.empty()) return;
-  RECT inside{};
-  GetClientRect(control.window, &inside);
+  const RECT inside = InsideOf(control);
   RECT windowArea{};
   GetClientRect(window_, &windowArea);
-  MapWindowPoints(window_, control.window, reinterpret_cast<POINT*>(&windowArea), 2);
-  RECT visible{};
-  if (!IntersectRect(&visible, &inside, &windowArea)) return;
-  RECT visibleInWindow = visible;
-  MapWindowPoints(control.window, window_, reinterpret_cast<POINT*>(&visibleInWindow), 2);
+  RECT visibleInWindow{};
+  if (!IntersectRect(&visibleInWindow, &inside, &windowArea)) return;
   if (CoveredByControlsInFront(visibleInWindow, control)) return;
+  RECT visible = visibleInWindow;  // in the picture's own pixels
+  OffsetRect(&visible, -inside.left, -inside.top);
   control.picture = decoder.Decode(control.description->picture, visible);
 }
 
-// Controls made earlier lie in front. Each paints the whole of its window, but for an
-// image view, which paints only its picture, and not where that is transparent.
+// Where a control shows its content, in the window's client area: a picture box's
+// inside, within its sunken edge; the whole place of a control without a window.
+RECT FormWindow::InsideOf(const Control& control) const {
+  if (control.window == nullptr) return control.place;
+  RECT inside{};
+  GetClientRect(control.window, &inside);
+  MapWindowPoints(control.window, window_, reinterpret_cast<POINT*>(&inside), 2);
+  return inside;
+}
+
+// Controls with a window lie in front of those without; among either, those made earlier
+// lie in front.
+bool FormWindow::InFrontOf(const Control& front, const Control& behind) {
+  const bool frontHasWindow = front.window != nullptr;
+  if (frontHasWindow != (behind.window != nullptr)) return frontHasWindow;
+  return &front < &behind;  // both in controls_, in the order they were made
+}
+
+// Each control paints the whole of its place, but for an image view, which paints only
+// its picture, and not where that is transparent.
 bool FormWindow::CoveredByControlsInFront(const RECT& area, const Control& control) const {
   for (const Control& front : controls_) {
-    if (&front == &control) break;
-    RECT painted{};
+    if (&front == &control || !InFrontOf(front, control)) continue;
+    RECT painted = front.place;
     if (front.description->kind == ControlKind::ImageView) {
       if (!front.picture || front.picture->hasTransparency()) continue;
       painted = front.picture->part();
-      MapWindowPoints(front.window, window_, reinterpret_cast<POINT*>(&painted), 2);
-    } else {
-      GetWindowRect(front.window, &painted);
-      MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&painted), 2);
+      OffsetRect(&painted, front.place.left, front.place.top);
     }
     RECT overlap{};
     IntersectRect(&overlap, &area, &painted);
@@ -238,14 +263,21 @@ void FormWindow::AddToolTips() {
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
                               Instance(), nullptr);
   if (toolTips_ == nullptr) RaiseLastError(L"Tool tips");
-  for (Control& control : controls_) {
+  for (std::size_t index = 0; index < controls_.size(); ++index) {
+    Control& control = controls_[index];
     if (control.toolTip.empty()) continue;
     TTTOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;  // understood by every version of the common controls
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = window_;
-    tool.uId = reinterpret_cast<UINT_PTR>(control.window);
     tool.lpszText = control.toolTip.data();
+    if (control.window != nullptr) {
+      tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+      tool.uId = reinterpret_cast<UINT_PTR>(control.window);
+    } else {  // a part of the form's own window
+      tool.uFlags = TTF_SUBCLASS;
+      tool.uId = kFirstControlId + index;
+      tool.rect = control.place;
+    }
     SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
 }
@@ -310,6 +342,7 @@ bool FormWindow::PreTranslateMessage(const MSG& message) {
 
 std::optional<std::size_t> FormWindow::FocusedControl() const {
   const HWND focus = GetFocus();
+  if (focus == nullptr) return std::nullopt;  // controls without a window have none either
   for (std::size_t index = 0; index < controls_.size(); ++index) {
     if (controls_[index].window == focus) return index;
   }
@@ -378,8 +411,18 @@ LRESULT FormWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPAR
       limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, outer.cy);
       return 0;
     }
-    case WM_CTLCOLORSTATIC:
-      return ColourStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_PAINT:
+      PaintWindowlessControls();
+      return 0;
+    case WM_LBUTTONDOWN:
+      PressWindowless(PointOf(lParam));
+      return 0;
+    case WM_LBUTTONUP:
+      ReleaseWindowless(PointOf(lParam));
+      return 0;
+    case WM_CAPTURECHANGED:
+      pressed_.reset();
+      return 0;
     case WM_COMMAND:
       RaiseClick(wParam, lParam);
       return 0;
@@ -412,29 +455,90 @@ void FormWindow::RaiseClick(WPARAM wParam, LPARAM lParam) {
   RunHandler(bindings_.clicks[index], *form_, *this);
 }
 
-LRESULT FormWindow::ColourStatic(HDC dc, HWND label) {
-  const Control* control = FindControl(label);
-  if (control == nullptr || !control->background) {
-    return DefWindowProcW(window_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                          reinterpret_cast<LPARAM>(label));
+// ---- Controls without a window -------------------------------------------------------
+
+// Those made later first, so that those made earlier end up in front.
+void FormWindow::PaintWindowlessControls() {
+  PAINTSTRUCT paint{};
+  const HDC dc = BeginPaint(window_, &paint);
+  for (auto control = controls_.rbegin(); control != controls_.rend(); ++control) {
+    RECT overlap{};
+    if (control->window != nullptr || !IntersectRect(&overlap, &control->place, &paint.rcPaint)) {
+      continue;
+    }
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, control->place.left, control->place.top, control->place.right,
+                      control->place.bottom);
+    if (control->description->kind == ControlKind::Label) {
+      PaintLabel(dc, *control);
+    } else if (control->picture) {
+      control->picture->Draw(dc, control->place.left, control->place.top);
+    }
+    RestoreDC(dc, saved);
   }
-  const auto& description = *control->description;
-  SetTextColor(dc, description.foreColour ? ToColorRef(*description.foreColour)
-                                          : GetSysColor(COLOR_BTNTEXT));
-  SetBkColor(dc, ToColorRef(*description.backColour));
-  return reinterpret_cast<LRESULT>(control->background.get());
+  EndPaint(window_, &paint);
 }
 
-FormWindow::Control* FormWindow::FindControl(HWND window) {
-  for (Control& control : controls_) {
-    if (control.window == window) return &control;
+// The caption on the label's back colour, in its fore colour (the button face and text
+// colours when the description gives none).
+void FormWindow::PaintLabel(HDC dc, const Control& label) {
+  const ControlDescription& description = *label.description;
+  FillRect(dc, &label.place,
+           label.background ? label.background.get() : GetSysColorBrush(COLOR_BTNFACE));
+  SetTextColor(dc, description.foreColour ? ToColorRef(*description.foreColour)
+                                          : GetSysColor(COLOR_BTNTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  SelectedObject font(dc, label.font);
+  RECT text = label.place;
+  DrawTextW(dc, description.caption.data(), static_cast<int>(description.caption.size()), &text,
+            kLabelText);
+}
+
+POINT FormWindow::PointOf(LPARAM lParam) {
+  return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+// The control without a window that lies in front at a point of the client area.
+std::optional<std::size_t> FormWindow::WindowlessControlAt(POINT point) const {
+  for (std::size_t index = 0; index < controls_.size(); ++index) {
+    const Control& control = controls_[index];
+    if (control.window == nullptr && PtInRect(&control.place, point)) return index;
   }
-  return nullptr;
+  return std::nullopt;
+}
+
+// A click is a press and a release on the same control.
+void FormWindow::PressWindowless(POINT point) {
+  pressed_ = WindowlessControlAt(point);
+  if (pressed_) SetCapture(window_);
+}
+
+void FormWindow::ReleaseWindowless(POINT point) {
+  const std::optional<std::size_t> pressed = pressed_;
+  pressed_.reset();
+  if (GetCapture() == window_) ReleaseCapture();
+  if (pressed && WindowlessControlAt(point) == pressed) {
+    RunHandler(bindings_.clicks[*pressed], *form_, *this);
+  }
 }
 
 HWND FormWindow::ControlWindow(std::string_view name) const {
   for (const Control& control : controls_) {
     if (control.description->name == name) return control.window;
+  }
+  return nullptr;
+}
+
+std::optional<RECT> FormWindow::ControlPlace(std::string_view name) const {
+  for (const Control& control : controls_) {
+    if (control.description->name == name) return control.place;
+  }
+  return std::nullopt;
+}
+
+HFONT FormWindow::ControlFont(std::string_view name) const {
+  for (const Control& control : controls_) {
+    if (control.description->name == name) return control.font;
   }
   return nullptr;
 }

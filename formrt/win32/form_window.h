@@ -39,7 +39,11 @@ class FormWindow final : public FormHost, private Screen {
   bool PreTranslateMessage(const MSG& message);
 
   HWND window() const { return window_; }
-  HWND ControlWindow(std::string_view name) const;  // null when there is none
+  HWND ControlWindow(std::string_view name) const;  // null when it has no window of its own
+  // A control's place in the client area, in pixels, and its font; none when there is
+  // no such control.
+  std::optional<RECT> ControlPlace(std::string_view name) const;
+  HFONT ControlFont(std::string_view name) const;
   int dotsPerInch() const { return dotsPerInch_; }
   Form& form() { return *form_; }
 
@@ -56,7 +60,9 @@ class FormWindow final : public FormHost, private Screen {
  private:
   struct Control {
     const ControlDescription* description = nullptr;
-    HWND window = nullptr;
+    HWND window = nullptr;  // none for a label or an image view: the form draws those
+    RECT place{};           // in the form's client area
+    HFONT font = nullptr;   // owned by the font cache
     std::shared_ptr<const DecodedPicture> picture;
     UniqueBrush background;
     std::wstring toolTip;  // the tool tip window keeps a pointer to its text
@@ -76,15 +82,22 @@ class FormWindow final : public FormHost, private Screen {
   SIZE OuterSize() const;
   void CreateMainWindow();
   void CreateControl(const ControlDescription& description, std::size_t index);
+  void CreateControlWindow(Control& control, std::size_t index);
   void KeepVisiblePicture(Control& control, PictureDecoder& decoder);
+  RECT InsideOf(const Control& control) const;
+  static bool InFrontOf(const Control& front, const Control& behind);
   bool CoveredByControlsInFront(const RECT& area, const Control& control) const;
   void LoadCommonControls();
   void AddToolTips();
-  Control* FindControl(HWND window);
   std::optional<std::size_t> FocusedControl() const;
   void MoveFocus(bool forward);
   void RaiseClick(WPARAM wParam, LPARAM lParam);
-  LRESULT ColourStatic(HDC dc, HWND label);
+  void PaintWindowlessControls();
+  static void PaintLabel(HDC dc, const Control& label);
+  static POINT PointOf(LPARAM lParam);
+  std::optional<std::size_t> WindowlessControlAt(POINT point) const;
+  void PressWindowless(POINT point);
+  void ReleaseWindowless(POINT point);
   void SaveOrRestoreFocus(WPARAM activation);
   float ToTwips(int pixels) const;
   int ToPixels(double twips) const;
@@ -102,6 +115,7 @@ class FormWindow final : public FormHost, private Screen {
   HWND window_ = nullptr;
   HWND toolTips_ = nullptr;
   HWND savedFocus_ = nullptr;
+  std::optional<std::size_t> pressed_;  // the control without a window the mouse went down on
   bool ownsFormClass_ = false;  // registered the classes, and unregisters them
   bool ownsPictureClass_ = false;
 };

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,11 +53,15 @@ TEST_F(DpiLayout, ClientAreaKeepsItsSizeInTwips) {
 TEST_F(DpiLayout, EveryControlKeepsItsPlaceAndSizeInTwips) {
   for (const formrt::ControlDescription& control : pelvanto::Form1Description().controls) {
     SCOPED_TRACE(std::string(control.name) + " at " + std::to_string(expected_) + " dpi");
-    const HWND handle = window_.ControlWindow(control.name);
-    ASSERT_NE(handle, nullptr);
-    RECT outer{};
-    ASSERT_TRUE(GetWindowRect(handle, &outer));
-    MapWindowPoints(nullptr, window_.window(), reinterpret_cast<POINT*>(&outer), 2);
+    const std::optional<RECT> place = window_.ControlPlace(control.name);
+    ASSERT_TRUE(place.has_value());
+    RECT outer = *place;
+    // A control with a window of its own is where the runtime says it is.
+    if (const HWND handle = window_.ControlWindow(control.name)) {
+      ASSERT_TRUE(GetWindowRect(handle, &outer));
+      MapWindowPoints(nullptr, window_.window(), reinterpret_cast<POINT*>(&outer), 2);
+      EXPECT_TRUE(EqualRect(&outer, &*place)) << "the window is not at the control's place";
+    }
     EXPECT_NEAR(outer.left, ToPixels(control.left, expected_), 1.0) << "left";
     EXPECT_NEAR(outer.top, ToPixels(control.top, expected_), 1.0) << "top";
     EXPECT_NEAR(outer.right - outer.left, ToPixels(control.width, expected_), 1.0) << "width";
@@ -84,34 +89,47 @@ struct Measured {
   int fontHeight = 0;    // the font's em height in pixels, as the runtime asked for it
 };
 
-Measured Measure(HWND control) {
-  wchar_t text[256];
-  const int length = GetWindowTextW(control, text, 256);
-  std::wstring caption(text, length);
+// The caption in the control's font; the width it wraps within is the client width of its
+// window, or the whole width of a control drawn by the window itself (a label).
+Measured Measure(const FormWindow& window, const formrt::ControlDescription& control) {
+  std::wstring caption(control.caption);
   caption.erase(caption.find_last_not_of(L' ') + 1);
-  const HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  const HFONT font = window.ControlFont(control.name);
   LOGFONTW logical{};
   GetObjectW(font, sizeof(logical), &logical);
-  const HDC dc = GetDC(control);
+  const HDC dc = GetDC(window.window());
   const HGDIOBJ previous = SelectObject(dc, font);
   SIZE extent{};
   GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
   SelectObject(dc, previous);
-  ReleaseDC(control, dc);
-  RECT client{};
-  GetClientRect(control, &client);
+  ReleaseDC(window.window(), dc);
+  RECT client = window.ControlPlace(control.name).value_or(RECT{});
+  OffsetRect(&client, -client.left, -client.top);
+  if (const HWND handle = window.ControlWindow(control.name)) GetClientRect(handle, &client);
   return {static_cast<int>(extent.cx), static_cast<int>(client.right),
           static_cast<int>(std::abs(logical.lfHeight))};
+}
+
+const formrt::ControlDescription* DescriptionOf(std::string_view name) {
+  for (const formrt::ControlDescription& control : pelvanto::Form1Description().controls) {
+    if (control.name == name) return &control;
+  }
+  return nullptr;
 }
 
 TEST_F(DpiLayout, CaptionsKeepTheirLines) {
   for (const CaptionCase& item : kCaptions) {
     const std::string where = std::string(item.control) + " at " + std::to_string(expected_) + " dpi";
     SCOPED_TRACE(where);
-    const HWND control = window_.ControlWindow(item.control);
+    const formrt::ControlDescription* control = DescriptionOf(item.control);
     ASSERT_NE(control, nullptr);
-    ASSERT_NE(SendMessageW(control, WM_GETFONT, 0, 0), 0) << "the control has no font";
-    const Measured measured = Measure(control);
+    ASSERT_NE(window_.ControlFont(item.control), nullptr) << "the control has no font";
+    if (const HWND handle = window_.ControlWindow(item.control)) {
+      EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(handle, WM_GETFONT, 0, 0)),
+                window_.ControlFont(item.control))
+          << "the control's window shows another font";
+    }
+    const Measured measured = Measure(window_, *control);
     ASSERT_GT(measured.captionWidth, 0) << "the caption measures nothing";
     const bool fits = measured.captionWidth <= measured.clientWidth;
     if (fits == item.fitsOnOneLine) continue;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
+#include <string_view>
 #include <optional>
 #include <vector>
 
@@ -151,7 +153,7 @@ constexpr ExpectedFont kGulimChe15{L"@GulimChe", -20, 0};
 struct ExpectedControl {
   const char* name;
   ControlKind kind;
-  const wchar_t* className;
+  const wchar_t* className;  // null: no window of its own, the window draws it
   Box place;
   const wchar_t* caption;
   std::optional<ExpectedFont> font;  // none: the control shows no text
@@ -178,34 +180,54 @@ const ExpectedControl kControls[] = {
     {"Picture2", kPictureBox, L"FormrtPicture", {320, 96, 81, 129}, L"", std::nullopt, nullptr},
     {"Picture1", kPictureBox, L"FormrtPicture", {224, 8, 177, 65}, L"", std::nullopt,
      L"Orvelle网 正版软件共享软件下载基地"},
-    {"Image5", kImage, L"FormrtPicture", {-8, 232, 1024, 768}, L"", std::nullopt, nullptr},
-    {"Image4", kImage, L"FormrtPicture", {0, 232, 1024, 768}, L"", std::nullopt, nullptr},
-    {"Image3", kImage, L"FormrtPicture", {0, 232, 1024, 768}, L"", std::nullopt, nullptr},
-    {"Image2", kImage, L"FormrtPicture", {0, 232, 1024, 768}, L"", std::nullopt, nullptr},
-    {"Image1", kImage, L"FormrtPicture", {0, 232, 1024, 768}, L"", std::nullopt, nullptr},
-    {"Label5", kLabel, L"Static", {24, 216, 169, 17}, L"本软件需要数据库支持！！", kSong10_5,
+    {"Image5", kImage, nullptr, {-8, 232, 1024, 768}, L"", std::nullopt, nullptr},
+    {"Image4", kImage, nullptr, {0, 232, 1024, 768}, L"", std::nullopt, nullptr},
+    {"Image3", kImage, nullptr, {0, 232, 1024, 768}, L"", std::nullopt, nullptr},
+    {"Image2", kImage, nullptr, {0, 232, 1024, 768}, L"", std::nullopt, nullptr},
+    {"Image1", kImage, nullptr, {0, 232, 1024, 768}, L"", std::nullopt, nullptr},
+    {"Label5", kLabel, nullptr, {24, 216, 169, 17}, L"本软件需要数据库支持！！", kSong10_5,
      nullptr},
-    {"Label3", kLabel, L"Static", {24, 200, 177, 17}, L"使用前请检查网络是否畅通", kSong10_5,
+    {"Label3", kLabel, nullptr, {24, 200, 177, 17}, L"使用前请检查网络是否畅通", kSong10_5,
      nullptr},
-    {"Label2", kLabel, L"Static", {224, 72, 177, 25}, PELVANTO_SITE_HOST, kGulimChe15, nullptr},
+    {"Label2", kLabel, nullptr, {224, 72, 177, 25}, PELVANTO_SITE_HOST, kGulimChe15, nullptr},
 };
 
 bool SameClass(const std::wstring& actual, const wchar_t* expected) {
   return CompareStringOrdinal(actual.c_str(), -1, expected, -1, TRUE) == CSTR_EQUAL;
 }
 
+void ExpectFont(HFONT font, const ExpectedFont& expected) {
+  ASSERT_NE(font, nullptr);
+  LOGFONTW logical{};
+  ASSERT_EQ(GetObjectW(font, sizeof(logical), &logical), static_cast<int>(sizeof(logical)));
+  EXPECT_STREQ(logical.lfFaceName, expected.face);
+  EXPECT_EQ(logical.lfHeight, expected.height);
+  EXPECT_EQ(logical.lfCharSet, expected.charset);
+  EXPECT_EQ(logical.lfWeight, FW_NORMAL);
+  EXPECT_FALSE(logical.lfItalic || logical.lfUnderline || logical.lfStrikeOut);
+}
+
+// Buttons and picture boxes have windows of their own; the labels and image views the
+// window draws itself (their captions and pictures: further below).
 TEST_F(RealWindow, EachControlHasItsClassPlaceCaptionFontAndKeyboardStyle) {
-  // The window holds the eighteen controls and nothing else.
+  int withWindow = 0;
+  for (const ExpectedControl& expected : kControls) withWindow += expected.className != nullptr;
   int children = 0;
   for (HWND child = GetWindow(shown().window(), GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
     ++children;
   }
-  EXPECT_EQ(children, static_cast<int>(std::size(kControls)));
+  EXPECT_EQ(children, withWindow) << "a window for each button and picture box, no other";
 
   for (const ExpectedControl& expected : kControls) {
     SCOPED_TRACE(expected.name);
-    const HWND control = shown().control(expected.name);
+    EXPECT_EQ(shown().place(expected.name), expected.place);
+    const HWND control = shown().runtime().ControlWindow(expected.name);
+    if (expected.className == nullptr) {
+      EXPECT_EQ(control, nullptr) << "it has a window of its own";
+      if (expected.font) ExpectFont(shown().runtime().ControlFont(expected.name), *expected.font);
+      continue;
+    }
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(GetParent(control), shown().window());
     EXPECT_TRUE(IsWindowVisible(control));
@@ -217,40 +239,34 @@ TEST_F(RealWindow, EachControlHasItsClassPlaceCaptionFontAndKeyboardStyle) {
 
     const auto style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongW(control, GWL_EXSTYLE));
-    const bool takesFocus = expected.kind == kButton || expected.kind == kPictureBox;
-    EXPECT_EQ((style & WS_TABSTOP) != 0, takesFocus);
+    EXPECT_TRUE(style & WS_TABSTOP) << "buttons and picture boxes take the focus";
     EXPECT_EQ((exStyle & WS_EX_CLIENTEDGE) != 0, expected.kind == kPictureBox)
         << "picture boxes, and only they, have a sunken edge";
     if (expected.kind == kButton) {
       EXPECT_EQ(style & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
       EXPECT_TRUE(style & BS_MULTILINE) << "long captions wrap";
     }
-    if (expected.kind == kLabel) {
-      EXPECT_EQ(style & SS_TYPEMASK, static_cast<DWORD>(SS_LEFT)) << "left-aligned, wrapping";
+    if (expected.font) {
+      ExpectFont(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)),
+                 *expected.font);
     }
-
-    if (!expected.font) continue;
-    const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-    ASSERT_NE(font, nullptr);
-    LOGFONTW logical{};
-    ASSERT_EQ(GetObjectW(font, sizeof(logical), &logical), static_cast<int>(sizeof(logical)));
-    EXPECT_STREQ(logical.lfFaceName, expected.font->face);
-    EXPECT_EQ(logical.lfHeight, expected.font->height);
-    EXPECT_EQ(logical.lfCharSet, expected.font->charset);
-    EXPECT_EQ(logical.lfWeight, FW_NORMAL);
-    EXPECT_FALSE(logical.lfItalic || logical.lfUnderline || logical.lfStrikeOut);
   }
 }
 
-// Earlier controls lie in front of later ones, so where two overlap the earlier one shows
-// and takes the mouse.
+// Earlier controls lie in front of later ones among those with a window, so where two
+// overlap the earlier one shows and takes the mouse; all of them lie in front of the
+// labels and image views, which the window draws (their own order: the click tests).
 TEST_F(RealWindow, ControlsMadeEarlierLieInFront) {
   std::vector<std::string> frontToBack;
   for (HWND child = GetWindow(shown().window(), GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
     frontToBack.push_back(shown().NameOf(child));
   }
-  EXPECT_EQ(frontToBack, ControlNames());
+  std::vector<std::string> withWindow;
+  for (const ExpectedControl& expected : kControls) {
+    if (expected.className != nullptr) withWindow.emplace_back(expected.name);
+  }
+  EXPECT_EQ(frontToBack, withWindow);
 
   struct Overlap {
     POINT at;
@@ -259,9 +275,7 @@ TEST_F(RealWindow, ControlsMadeEarlierLieInFront) {
   const Overlap overlaps[] = {
       {{300, 72}, "Picture1"},  // its sunken edge over Label2's top row
       {{350, 96}, "Picture2"},  // its sunken edge over Label2's bottom row
-      {{100, 232}, "Image5"},   // over Label5 and the other image views
-      {{30, 216}, "Label5"},    // over Label3
-      {{300, 234}, "Image5"},   // the strip: the first image view covers the others
+      {{100, 232}, "window"},   // the strip over Label5: both drawn by the window
   };
   for (const Overlap& overlap : overlaps) {
     const HWND hit = ChildWindowFromPointEx(shown().window(), overlap.at, CWP_SKIPINVISIBLE);
@@ -301,6 +315,10 @@ TEST_F(RealWindow, ToolTipsOnlyOnTheConvertersAndTheBanner) {
   int withTip = 0;
   for (const ExpectedControl& expected : kControls) {
     SCOPED_TRACE(expected.name);
+    if (expected.className == nullptr) {  // none of the labels and image views has a tip
+      ASSERT_EQ(expected.toolTip, nullptr);
+      continue;
+    }
     TTTOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
     tool.hwnd = shown().window();
@@ -315,6 +333,34 @@ TEST_F(RealWindow, ToolTipsOnlyOnTheConvertersAndTheBanner) {
     EXPECT_STREQ(text, expected.toolTip);
   }
   EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), withTip);
+}
+
+// A label has no window of its own: its tip belongs to its place in the window.
+TEST(WindowlessToolTip, ALabelsTipCoversItsPlace) {
+  static const formrt::ControlDescription controls[] = {
+      {.name = "Label1", .kind = ControlKind::Label, .left = 300, .top = 450, .width = 1500,
+       .height = 300, .caption = L"label", .toolTip = L"the label's tip"},
+  };
+  static const formrt::WindowDescription window{
+      .name = "Form1", .title = L"tip", .backColour = 0xFFC0C0, .clientWidth = 3000,
+      .clientHeight = 1500, .font = {.face = L"Tahoma", .points = 9}, .controls = controls};
+  static const formrt::Project project{
+      window, []() -> std::unique_ptr<formrt::Form> { return std::make_unique<RecordingForm>(); }};
+  ShownWindow shown(project);
+  const std::vector<HWND> tips = ToolTipWindowsOf(shown.window());
+  ASSERT_EQ(tips.size(), 1u);
+  ASSERT_EQ(SendMessageW(tips.front(), TTM_GETTOOLCOUNT, 0, 0), 1);
+  wchar_t text[64]{};
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.lpszText = text;
+  ASSERT_TRUE(SendMessageW(tips.front(), TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)));
+  EXPECT_EQ(tool.hwnd, shown.window());
+  EXPECT_FALSE(tool.uFlags & TTF_IDISHWND);
+  EXPECT_EQ(Box({tool.rect.left, tool.rect.top, tool.rect.right - tool.rect.left,
+                 tool.rect.bottom - tool.rect.top}),
+            (Box{20, 30, 100, 20}));
+  EXPECT_STREQ(text, L"the label's tip");
 }
 
 // Resting the pointer on a control shows its tip; on the exit button, none.
@@ -368,13 +414,7 @@ std::vector<std::uint32_t> IconPixels(HICON icon) {
   std::vector<std::uint32_t> pixels;
   BITMAP bitmap{};
   if (info.hbmColor != nullptr && GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap)) {
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof(format.bmiHeader);
-    format.bmiHeader.biWidth = bitmap.bmWidth;
-    format.bmiHeader.biHeight = -bitmap.bmHeight;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO format = TopDown32(bitmap.bmWidth, bitmap.bmHeight);
     pixels.resize(static_cast<std::size_t>(bitmap.bmWidth) * bitmap.bmHeight);
     const HDC screen = GetDC(nullptr);
     if (GetDIBits(screen, info.hbmColor, 0, bitmap.bmHeight, pixels.data(), &format,
@@ -425,39 +465,85 @@ TEST_F(RealWindow, TheTitleBarShowsTheWindowIcon) {
 
 // ---- Colours and pictures -------------------------------------------------------------
 
-COLORREF BrushColour(HBRUSH brush) {
-  LOGBRUSH logical{};
-  if (GetObjectW(brush, sizeof(logical), &logical) != sizeof(logical)) return CLR_INVALID;
-  return logical.lbColor;
+// A label as the platform's static text draws it: the caption left-aligned and wrapped
+// within the label, in the given font and colour on the back colour. Pixels as
+// ClientPixels gives them, row by row.
+std::vector<COLORREF> DrawnLabel(const Box& place, HFONT font, const wchar_t* caption,
+                                 COLORREF back, COLORREF text) {
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const BITMAPINFO info = TopDown32(place.width, place.height);
+  void* bits = nullptr;
+  const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
+  const HBRUSH brush = CreateSolidBrush(back);
+  RECT area{0, 0, place.width, place.height};
+  FillRect(dc, &area, brush);
+  DeleteObject(brush);
+  const HGDIOBJ previousFont = SelectObject(dc, font);
+  SetTextColor(dc, text);
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextW(dc, caption, -1, &area, DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS);
+  GdiFlush();
+  std::vector<COLORREF> pixels(static_cast<std::size_t>(place.width) * place.height);
+  const auto* rows = static_cast<const std::uint32_t*>(bits);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = FromDibPixel(rows[i]);
+  SelectObject(dc, previousFont);
+  SelectObject(dc, previousBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixels;
 }
 
-TEST_F(RealWindow, LabelsPaintTheirTextAndBackOnTheirOwnColours) {
-  struct ExpectedColours {
-    const char* label;
-    COLORREF back;
-    std::optional<COLORREF> text;  // none: the system's button text colour
-  };
-  const ExpectedColours labels[] = {
-      {"Label2", kLightBlue, kNavy},
-      {"Label3", kLightBlue, std::nullopt},
-      {"Label5", kLightBlue, std::nullopt},
-  };
-  const HDC dc = CreateCompatibleDC(nullptr);
-  ASSERT_NE(dc, nullptr);
-  for (const ExpectedColours& expected : labels) {
-    SCOPED_TRACE(expected.label);
-    // Colours the label would not get by chance.
-    SetBkColor(dc, RGB(1, 2, 3));
-    SetTextColor(dc, RGB(4, 5, 6));
-    const auto brush = reinterpret_cast<HBRUSH>(
-        SendMessageW(shown().window(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                     reinterpret_cast<LPARAM>(shown().control(expected.label))));
-    ASSERT_NE(brush, nullptr);
-    EXPECT_EQ(BrushColour(brush), expected.back);
-    EXPECT_EQ(GetBkColor(dc), expected.back);
-    EXPECT_EQ(GetTextColor(dc), expected.text.value_or(GetSysColor(COLOR_BTNTEXT)));
+const ExpectedControl& Expected(std::string_view name) {
+  for (const ExpectedControl& expected : kControls) {
+    if (expected.name == name) return expected;
   }
-  DeleteDC(dc);
+  throw std::invalid_argument(std::string(name));
+}
+
+// The rows of each label that no control in front of it covers show exactly what the
+// platform's static text draws there.
+TEST_F(RealWindow, LabelsPaintTheirCaptionsOnTheirOwnColours) {
+  struct ExpectedLabel {
+    const char* label;
+    COLORREF text;
+    int firstRow;  // the uncovered rows, in the client area: [firstRow, endRow)
+    int endRow;
+  };
+  const ExpectedLabel labels[] = {
+      {"Label2", kNavy, 73, 96},  // Picture1's edge covers row 72, Picture2's row 96
+      {"Label3", GetSysColor(COLOR_BTNTEXT), 200, 216},  // Label5 from row 216
+      {"Label5", GetSysColor(COLOR_BTNTEXT), 216, 232},  // the strip from row 232
+  };
+  shown().Settle(std::chrono::milliseconds(300));
+  const ClientPixels pixels(shown().window());
+  for (const ExpectedLabel& label : labels) {
+    SCOPED_TRACE(label.label);
+    const Box place = shown().place(label.label);
+    const std::vector<COLORREF> drawn =
+        DrawnLabel(place, shown().runtime().ControlFont(label.label),
+                   Expected(label.label).caption, kLightBlue, label.text);
+    int differing = 0;
+    int textPixels = 0;
+    for (int y = label.firstRow; y < label.endRow; ++y) {
+      for (int x = place.left; x < place.left + place.width; ++x) {
+        const COLORREF expected =
+            drawn[static_cast<std::size_t>(y - place.top) * place.width + (x - place.left)];
+        differing += pixels.at(x, y) != expected;
+        textPixels += pixels.at(x, y) == label.text;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "pixels unlike the caption drawn on the label's colours";
+    EXPECT_GT(textPixels, 20) << "hardly any of the caption shows";
+  }
+  // Label5's last row lies under the strip, which the window draws in front of it.
+  const Box label5 = shown().place("Label5");
+  ASSERT_EQ(label5.top + label5.height, 233);
+  int labelColoured = 0;
+  for (int x = label5.left; x < label5.left + label5.width; ++x) {
+    labelColoured += pixels.at(x, 232) == kLightBlue;
+  }
+  EXPECT_LT(labelColoured, label5.width / 10) << "Label5 shows over the strip";
 }
 
 int CountDifferentFrom(const ClientPixels& pixels, const RECT& area,

@@ -1,7 +1,10 @@
 // The keyboard and the mouse on the program's window as the Win32 runtime builds it,
 // with handlers that only write down that they ran: the focus cycle, Enter on a button,
 // and which handler a click reaches.
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <span>
 
 #include "window_harness.h"
 
@@ -199,8 +202,7 @@ TEST_F(RecordingWindow, AClickRunsExactlyTheHandlerOfTheControlUnderThePointer) 
                                                                              : "Command3";
     FocusOn(start);
     calls().clear();
-    const POINT at = click.centreOf ? Centre(PlaceInParent(shown.control(click.centreOf)))
-                                    : click.at;
+    const POINT at = click.centreOf ? Centre(shown.place(click.centreOf)) : click.at;
     ClickAt(shown.window(), at);
     shown.Settle(150ms);
     EXPECT_EQ(calls(), click.runs ? std::vector<std::string>{HandlerOf(click.runs)}
@@ -213,7 +215,7 @@ TEST_F(RecordingWindow, TwoQuickClicksRunTheHandlerTwice) {
   for (const char* control : kBoundControls) {
     SCOPED_TRACE(control);
     calls().clear();
-    const POINT centre = Centre(PlaceInParent(shown.control(control)));
+    const POINT centre = Centre(shown.place(control));
     ClickAt(shown.window(), centre);
     shown.Settle(20ms);
     ClickAt(shown.window(), centre);
@@ -228,7 +230,7 @@ TEST_F(RecordingWindow, APressAndAReleaseInDifferentPlacesRunNothing) {
   const POINT background{270, 160};
   for (const char* control : {"Picture1", "Command1"}) {
     SCOPED_TRACE(control);
-    const POINT centre = Centre(PlaceInParent(shown.control(control)));
+    const POINT centre = Centre(shown.place(control));
     calls().clear();
     PressMouseAt(shown.window(), centre);
     shown.Settle(50ms);
@@ -254,22 +256,109 @@ TEST_F(RecordingWindow, APressAndAReleaseInDifferentPlacesRunNothing) {
   }
 }
 
-// Every label and image view, even those the mouse cannot reach behind the others: a
-// press and release on it neither runs a handler nor moves the focus.
+// Every label and image view: the window draws them, they have no window of their own,
+// and a press and release on one, even one that lies behind others, neither runs a
+// handler (the program binds none) nor moves the focus.
 TEST_F(RecordingWindow, LabelsAndImageViewsNeitherTakeTheFocusNorRunAHandler) {
   for (const char* control :
        {"Label2", "Label3", "Label5", "Image1", "Image2", "Image3", "Image4", "Image5"}) {
     SCOPED_TRACE(control);
+    EXPECT_EQ(shown.runtime().ControlWindow(control), nullptr) << "it has a window of its own";
     FocusOn("Command6");
     calls().clear();
-    const HWND window = shown.control(control);
-    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    const Box place = shown.place(control);
+    const POINT at{std::max(place.left, 0) + 2, place.top + 2};  // Image5 starts left of 0
+    SendMessageW(shown.window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    SendMessageW(shown.window(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     shown.Settle(30ms);
     EXPECT_TRUE(calls().empty()) << "ran " << calls().front();
     EXPECT_EQ(Focused(), "Command6");
     EXPECT_EQ(GetCapture(), nullptr);
   }
+}
+
+// ---- Controls without a window of their own --------------------------------------------
+
+// The program's window with a handler on every label and image view instead, each writing
+// its name down: which of them a click reaches where they overlap.
+class WindowlessClickForm final : public formrt::Form {
+ public:
+  std::span<const formrt::NamedHandler> Handlers() const override {
+    static const formrt::NamedHandler handlers[] = {
+        FORMRT_HANDLER(WindowlessClickForm, Label2_Click),
+        FORMRT_HANDLER(WindowlessClickForm, Label3_Click),
+        FORMRT_HANDLER(WindowlessClickForm, Label5_Click),
+        FORMRT_HANDLER(WindowlessClickForm, Image1_Click),
+        FORMRT_HANDLER(WindowlessClickForm, Image5_Click),
+    };
+    return handlers;
+  }
+
+ private:
+  void Label2_Click() { RecordingForm::Calls().emplace_back(__func__); }
+  void Label3_Click() { RecordingForm::Calls().emplace_back(__func__); }
+  void Label5_Click() { RecordingForm::Calls().emplace_back(__func__); }
+  void Image1_Click() { RecordingForm::Calls().emplace_back(__func__); }
+  void Image5_Click() { RecordingForm::Calls().emplace_back(__func__); }
+};
+
+const formrt::Project& WindowlessClickProject() {
+  static const formrt::Project project{
+      RecordingProject().startupWindow,
+      []() -> std::unique_ptr<formrt::Form> { return std::make_unique<WindowlessClickForm>(); },
+  };
+  return project;
+}
+
+class WindowlessClicks : public testing::Test {
+ protected:
+  void SetUp() override { RecordingForm::Calls().clear(); }
+  std::vector<std::string>& calls() { return RecordingForm::Calls(); }
+  ShownWindow shown{WindowlessClickProject()};
+};
+
+// Controls with a window lie in front of those without; among these, those made earlier
+// lie in front (Image5, the other image views, Label5, Label3, Label2).
+TEST_F(WindowlessClicks, AClickReachesTheOneInFront) {
+  const Click clicks[] = {
+      {"Label2's middle", "Label2", {}, "Label2", nullptr},
+      {"Picture1's edge over Label2's top row", nullptr, {300, 72}, nullptr, nullptr},
+      {"Label3's middle", "Label3", {}, "Label3", nullptr},
+      {"Label5 over Label3", nullptr, {30, 216}, "Label5", nullptr},
+      {"Label5's middle", nullptr, {60, 224}, "Label5", nullptr},
+      {"the strip over Label5", nullptr, {100, 232}, "Image5", nullptr},
+      {"the strip, where Image1 lies under Image5", nullptr, {300, 233}, "Image5", nullptr},
+      {"the window between the controls", nullptr, {270, 160}, nullptr, nullptr},
+  };
+  for (const Click& click : clicks) {
+    SCOPED_TRACE(click.what);
+    calls().clear();
+    ClickAt(shown.window(), click.centreOf ? Centre(shown.place(click.centreOf)) : click.at);
+    shown.Settle(150ms);
+    EXPECT_EQ(calls(), click.runs ? std::vector<std::string>{HandlerOf(click.runs)}
+                                  : std::vector<std::string>{});
+  }
+}
+
+// A press on one and a release on another runs neither; back on the first before the
+// release, it is a click after all.
+TEST_F(WindowlessClicks, APressAndAReleaseMustBeOnTheSameControl) {
+  const POINT onLabel3{100, 205};
+  const POINT onLabel5{100, 224};
+  PressMouseAt(shown.window(), onLabel3);
+  shown.Settle(50ms);
+  ReleaseMouseAt(shown.window(), onLabel5);
+  shown.Settle(100ms);
+  EXPECT_TRUE(calls().empty()) << "ran " << calls().front();
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  PressMouseAt(shown.window(), onLabel3);
+  shown.Settle(50ms);
+  MoveMouseTo(shown.window(), onLabel5);
+  shown.Settle(50ms);
+  ReleaseMouseAt(shown.window(), {onLabel3.x + 1, onLabel3.y});
+  shown.Settle(100ms);
+  EXPECT_EQ(calls(), std::vector<std::string>{"Label3_Click"});
 }
 
 // ---- Activation -----------------------------------------------------------------------

@@ -200,6 +200,21 @@ ShiftHeld::~ShiftHeld() { SetKeyboardState(saved_); }
 
 // ---- Pixels ---------------------------------------------------------------------------
 
+BITMAPINFO TopDown32(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+COLORREF FromDibPixel(std::uint32_t pixel) {
+  return ((pixel & 0xFF) << 16) | (pixel & 0xFF00) | ((pixel >> 16) & 0xFF);
+}
+
 ClientPixels::ClientPixels(HWND window) {
   RECT client{};
   GetClientRect(window, &client);
@@ -209,23 +224,14 @@ ClientPixels::ClientPixels(HWND window) {
   // The window's own surface, children included: what the screen shows of it.
   const HDC source = GetDCEx(window, nullptr, DCX_CACHE);
   const HDC memory = CreateCompatibleDC(source);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width_;
-  info.bmiHeader.biHeight = -height_;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDown32(width_, height_);
   void* bits = nullptr;
   const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   const HGDIOBJ previous = SelectObject(memory, bitmap);
   BitBlt(memory, 0, 0, width_, height_, source, 0, 0, SRCCOPY);
   GdiFlush();
   const auto* rows = static_cast<const std::uint32_t*>(bits);
-  for (std::size_t i = 0; i < pixels_.size(); ++i) {
-    const std::uint32_t bgr = rows[i];  // 0x00RRGGBB in a DIB
-    pixels_[i] = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
-  }
+  for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = FromDibPixel(rows[i]);
   SelectObject(memory, previous);
   DeleteObject(bitmap);
   DeleteDC(memory);
@@ -258,6 +264,13 @@ HWND ShownWindow::control(std::string_view name) const {
   const HWND found = runtime_->ControlWindow(name);
   EXPECT_NE(found, nullptr) << "no control named " << name;
   return found;
+}
+
+Box ShownWindow::place(std::string_view name) const {
+  const std::optional<RECT> found = runtime_->ControlPlace(name);
+  EXPECT_TRUE(found.has_value()) << "no control named " << name;
+  const RECT r = found.value_or(RECT{});
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
 std::string ShownWindow::NameOf(HWND window) const {

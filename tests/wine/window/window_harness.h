@@ -96,6 +96,11 @@ class ShiftHeld {
   BYTE saved_[256]{};
 };
 
+// The format of a 32-bit bitmap of the given size with its rows top-down, and one of its
+// pixels (0x00RRGGBB) as a COLORREF (0x00BBGGRR).
+BITMAPINFO TopDown32(int width, int height);
+COLORREF FromDibPixel(std::uint32_t pixel);
+
 // The client area of a window as it shows, read back into 0x00BBGGRR values.
 class ClientPixels {
  public:
@@ -119,6 +124,9 @@ class ShownWindow {
   formrt::win32::FormWindow& runtime() { return *runtime_; }
   HWND window() const { return runtime_->window(); }
   HWND control(std::string_view name) const;  // fails the test when there is none
+  // Where a control lies in the client area, whether it has a window of its own or the
+  // window draws it (labels and image views); fails the test when there is none.
+  Box place(std::string_view name) const;
   // The control's name, "window" for the main window, "none" for no window and the class
   // name for any other window: readable in failure messages.
   std::string NameOf(HWND window) const;
