@@ -14,7 +14,10 @@
 # its window showed, just before it is closed. The prefix's Wine server and desktop stay
 # up for the whole run, as on a desktop where Wine is already running. When the script
 # builds Pelvanto itself, it also times the stages of the same start in-process
-# (startup_stages.cpp), to show where the time goes.
+# (startup_stages.cpp), to show where the time goes. Under Wine single start-ups vary a
+# great deal, in spells that last several start-ups; besides the ratio of the medians the
+# report gives the median of each run's own ratio (both programs start back to back) and
+# the ratio of the fastest start-ups.
 #
 # Clicks: in the same prefix, a stand-in that takes a second to start replaces
 # explorer.exe, and another process clicks a converter button (BM_CLICK) and times how
@@ -193,7 +196,14 @@ running_pid=
 restore_explorers
 
 # ---- Report -----------------------------------------------------------------------------
+# Each run starts both programs back to back; the machine has slow spells lasting several
+# start-ups, which the two programs of one run mostly share.
+pair_ratio=$(paste -d' ' "$out/minimal.txt" "$out/pelvanto.txt" | awk '{ print $3 / $1 }' | median)
+# The fastest start-up of each: what each program costs when nothing else gets in the way.
+minimal_best=$(cut -d' ' -f1 "$out/minimal.txt" | sort -g | head -n1)
+pelvanto_best=$(cut -d' ' -f1 "$out/pelvanto.txt" | sort -g | head -n1)
 awk -v m="$minimal_ms" -v p="$pelvanto_ms" -v mk="$minimal_kib" -v pk="$pelvanto_kib" \
+    -v pr="$pair_ratio" -v mb="$minimal_best" -v pb="$pelvanto_best" \
     -v st="$startup_target" -v mt="$memory_target" -v runs="$runs" \
     -v mlist="$(cut -d' ' -f1 "$out/minimal.txt" | tr '\n' ' ')" \
     -v plist="$(cut -d' ' -f1 "$out/pelvanto.txt" | tr '\n' ' ')" '
@@ -205,6 +215,10 @@ BEGIN {
   printf "  Pelvanto.exe     %7.1f   (%s)\n", p, plist
   printf "  Pelvanto takes %.1f ms more; ratio Pelvanto/minimal %.3f, target at most %.2f: %s\n", p - m, ratio, st,
          ratio <= st ? "MET" : sprintf("MISSED by %.1f%%", (ratio / st - 1) * 100)
+  printf "  run by run, the median of the %d runs'"'"' own ratios: %.3f (%s)\n", runs, pr,
+         pr <= st ? "within the target" : "over the target"
+  printf "  fastest of each: minimal %.1f, Pelvanto %.1f, ratio %.3f (%s)\n", mb, pb, pb / mb,
+         pb / mb <= st ? "within the target" : "over the target"
   printf "Peak resident memory, median (MiB):\n"
   printf "  minimal program  %7.2f\n  Pelvanto.exe     %7.2f\n", mk / 1024, pk / 1024
   printf "  Pelvanto over minimal %.2f MiB, target at most %d: %s\n", extra, mt,
