@@ -15,7 +15,7 @@ namespace formrt::win32 {
 namespace {
 
 constexpr wchar_t kFormClass[] = L"FormrtForm";
-constexpr wchar_t kPictureClass[] = L"FormrtPicture";  // picture boxes and image views
+constexpr wchar_t kPictureClass[] = L"FormrtPicture";  // picture boxes
 constexpr UINT kAddToolTips = WM_APP;  // posted once the window shows
 constexpr int kFirstControlId = 1000;  // clear of IDOK and IDCANCEL, which dialog keys send
 constexpr DWORD kFormStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;  // fixed dialog frame
@@ -522,30 +522,31 @@ void FormWindow::ReleaseWindowless(POINT point) {
   }
 }
 
-HWND FormWindow::ControlWindow(std::string_view name) const {
+const FormWindow::Control* FormWindow::ControlNamed(std::string_view name) const {
   for (const Control& control : controls_) {
-    if (control.description->name == name) return control.window;
+    if (control.description->name == name) return &control;
   }
   return nullptr;
+}
+
+HWND FormWindow::ControlWindow(std::string_view name) const {
+  const Control* control = ControlNamed(name);
+  return control ? control->window : nullptr;
 }
 
 std::optional<RECT> FormWindow::ControlPlace(std::string_view name) const {
-  for (const Control& control : controls_) {
-    if (control.description->name == name) return control.place;
-  }
-  return std::nullopt;
+  const Control* control = ControlNamed(name);
+  return control ? std::optional<RECT>(control->place) : std::nullopt;
 }
 
 HFONT FormWindow::ControlFont(std::string_view name) const {
-  for (const Control& control : controls_) {
-    if (control.description->name == name) return control.font;
-  }
-  return nullptr;
+  const Control* control = ControlNamed(name);
+  return control ? control->font : nullptr;
 }
 
-// Picture boxes and image views: the picture at its natural size from the top left of
-// the inside, cut off at the edges; a click is a press and a release inside. Picture
-// boxes take the focus, image views never do.
+// Picture boxes: the picture at its natural size from the top left of the inside, cut off
+// at the edges, on the box's background; a click is a press and a release inside, and
+// gives the box the focus.
 LRESULT CALLBACK FormWindow::PictureProcedure(HWND window, UINT message, WPARAM wParam,
                                               LPARAM lParam) {
   if (message == WM_NCCREATE) {
@@ -573,24 +574,19 @@ LRESULT CALLBACK FormWindow::PictureProcedure(HWND window, UINT message, WPARAM 
 LRESULT FormWindow::HandlePictureMessage(Control& control, UINT message, WPARAM wParam,
                                          LPARAM lParam) {
   const HWND window = control.window;
-  const bool takesFocus = TakesFocus(control.description->kind);
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // painted whole in WM_PAINT
     case WM_PAINT: {
       PAINTSTRUCT paint{};
       const HDC dc = BeginPaint(window, &paint);
-      if (takesFocus) {  // a picture box shows its background around the picture
-        RECT inside{};
-        GetClientRect(window, &inside);
-        FillRect(dc, &inside, control.background ? control.background.get()
-                                                 : GetSysColorBrush(COLOR_BTNFACE));
-        if (control.picture) control.picture->Draw(dc, 0, 0);
-        const LRESULT cues = SendMessageW(window, WM_QUERYUISTATE, 0, 0);
-        if (GetFocus() == window && !(cues & UISF_HIDEFOCUS)) DrawFocusRect(dc, &inside);
-      } else if (control.picture) {
-        control.picture->Draw(dc, 0, 0);
-      }
+      RECT inside{};
+      GetClientRect(window, &inside);
+      FillRect(dc, &inside, control.background ? control.background.get()
+                                               : GetSysColorBrush(COLOR_BTNFACE));
+      if (control.picture) control.picture->Draw(dc, 0, 0);
+      const LRESULT cues = SendMessageW(window, WM_QUERYUISTATE, 0, 0);
+      if (GetFocus() == window && !(cues & UISF_HIDEFOCUS)) DrawFocusRect(dc, &inside);
       EndPaint(window, &paint);
       return 0;
     }
@@ -600,7 +596,7 @@ LRESULT FormWindow::HandlePictureMessage(Control& control, UINT message, WPARAM 
       InvalidateRect(window, nullptr, FALSE);
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_LBUTTONDOWN:
-      if (takesFocus) SetFocus(window);
+      SetFocus(window);
       SetCapture(window);
       return 0;
     case WM_LBUTTONUP: {
@@ -608,8 +604,7 @@ LRESULT FormWindow::HandlePictureMessage(Control& control, UINT message, WPARAM 
       ReleaseCapture();
       RECT inside{};
       GetClientRect(window, &inside);
-      const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      if (PtInRect(&inside, at)) {
+      if (PtInRect(&inside, PointOf(lParam))) {
         SendMessageW(window_, WM_COMMAND,
                      MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED), reinterpret_cast<LPARAM>(window));
       }

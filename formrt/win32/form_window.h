@@ -89,6 +89,7 @@ class FormWindow final : public FormHost, private Screen {
   bool CoveredByControlsInFront(const RECT& area, const Control& control) const;
   void LoadCommonControls();
   void AddToolTips();
+  const Control* ControlNamed(std::string_view name) const;
   std::optional<std::size_t> FocusedControl() const;
   void MoveFocus(bool forward);
   void RaiseClick(WPARAM wParam, LPARAM lParam);
