@@ -1,6 +1,14 @@
 // The smallest program of the same kind as Pelvanto: one window of the same client size
 // (409 x 235 pixels) and frame, with one button, and a message loop. Nothing else.
+// Built with MINIMAL_STAGES, it times its start up to showing the window and ends there,
+// for comparison with Pelvanto's own stages.
 #include <windows.h>
+
+#ifdef MINIMAL_STAGES
+#include <cstdio>
+
+#include "stage_clock.h"
+#endif
 
 namespace {
 
@@ -15,6 +23,9 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+#ifdef MINIMAL_STAGES
+  const double entered = bench::Now();
+#endif
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
   windowClass.lpfnWndProc = &WindowProcedure;
@@ -33,6 +44,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                                       outer.bottom - outer.top, nullptr, nullptr, instance, nullptr);
   CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 16, 16,
                   89, 33, window, nullptr, instance, nullptr);
+#ifdef MINIMAL_STAGES
+  const double shown = bench::Now();
+  std::printf("process created to main\t%.1f\nmain to showing\t%.1f\n",
+              entered - bench::ProcessCreated(), shown - entered);
+  return 0;
+#endif
   ShowWindow(window, SW_SHOWNORMAL);  // as Pelvanto shows its window
   UpdateWindow(window);
 

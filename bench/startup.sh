@@ -19,6 +19,16 @@
 # report gives the median of each run's own ratio (both programs start back to back) and
 # the ratio of the fastest start-ups.
 #
+# Processors: under Wine nearly every window operation is a round trip to the Wine server,
+# and many are round trips to the X server. On a virtual machine a wake-up from one
+# processor to another can take a hundred microseconds and more, and varies with what the
+# host is doing; then single start-ups of either program vary from about 70 to 750 ms
+# and measure the machine more than the program. So by default the X server, the Wine
+# server and desktop, and the programs all run on one processor (the one this script
+# may use that has served the fewest device interrupts), where each round trip is a
+# switch on that processor, as it costs on a desktop. BENCH_CPUS=all lets the system spread them; BENCH_CPUS=LIST pins them to a
+# taskset list of processors.
+#
 # Clicks: in the same prefix, a stand-in that takes a second to start replaces
 # explorer.exe, and another process clicks a converter button (BM_CLICK) and times how
 # long the window's click handling takes, how soon the window answers again, and when
@@ -31,6 +41,34 @@ click_pairs=10
 startup_target=1.15  # Pelvanto's median start-up at most this times the minimal program's
 memory_target=12     # MiB: Pelvanto's peak resident memory over the minimal program's
 
+# The processor this script may use that has served the fewest device interrupts.
+quietest_cpu() {
+  local allowed
+  allowed=$(taskset -pc $$ | sed 's/.*: //')
+  awk -v allowed="$allowed" '
+    BEGIN {
+      n = split(allowed, ranges, ",")
+      for (i = 1; i <= n; ++i) {
+        if (split(ranges[i], ends, "-") == 1) ends[2] = ends[1]
+        for (c = ends[1]; c <= ends[2]; ++c) may[c] = 1
+      }
+    }
+    NR == 1 { cpus = NF; next }
+    $1 ~ /^[0-9]+:$/ { for (c = 0; c < cpus; ++c) count[c] += $(c + 2) }
+    END {
+      best = -1
+      for (c in may) if (best < 0 || count[c] < count[best]) best = c
+      print best
+    }' /proc/interrupts
+}
+cpus=${BENCH_CPUS:-$(quietest_cpu)}
+if [ "$cpus" = all ]; then
+  pin=()
+else
+  taskset -c "$cpus" true || { echo "bench: BENCH_CPUS=$cpus: not a processor list" >&2; exit 2; }
+  pin=(taskset -c "$cpus")
+fi
+
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench="$root/bench"
 out="$root/build/bench"
@@ -42,6 +80,8 @@ echo "bench: building in $out"
 gcc -O2 -Wall -Wextra "$bench/map_watch.c" -o "$out/map_watch" -lX11
 cross=(i686-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -static)
 "${cross[@]}" -municode -mwindows "$bench/minimal_window.cpp" -o "$out/minimal_window.exe"
+"${cross[@]}" -municode -mwindows -DMINIMAL_STAGES "$bench/minimal_window.cpp" \
+  -o "$out/minimal_stages.exe"
 "${cross[@]}" -municode -mwindows "$bench/slow_explorer.cpp" -o "$out/slow_explorer.exe"
 "${cross[@]}" -municode "$bench/click_probe.cpp" -o "$out/click_probe.exe" -luser32
 "${cross[@]}" "$bench/hold_desktop.cpp" -o "$out/hold_desktop.exe"
@@ -52,7 +92,7 @@ if [ -z "${PELVANTO_EXE:-}" ]; then
   cmake --build "$out/cmake" --target Pelvanto >/dev/null
   PELVANTO_EXE="$out/cmake/Pelvanto.exe"
   # The same start, timed stage by stage in-process, from the libraries just built.
-  "${cross[@]}" -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX \
+  "${cross[@]}" -mwindows -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX \
     -I"$root/formrt/include" -I"$root/formrt/win32" -I"$root/launcher" -I"$root/resources" \
     -I"$out/cmake/launcher" "$bench/startup_stages.cpp" -o "$out/startup_stages.exe" \
     "$out/cmake/launcher/libpelvanto_window.a" "$out/cmake/resources/libpelvanto_pictures.a" \
@@ -89,7 +129,7 @@ trap cleanup EXIT
 restore_explorers  # after an interrupted run
 wineserver -k 2>/dev/null || true
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
+"${pin[@]}" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
 [ -s "$out/display" ] || { echo "bench: Xvfb did not start" >&2; exit 1; }
@@ -98,7 +138,7 @@ export DISPLAY=":$(head -n1 "$out/display")"
 # The desktop comes up with the normal overrides and stays up until the end.
 rm -f "$out/hold"
 mkfifo "$out/hold"
-wine "$out/hold_desktop.exe" <"$out/hold" >/dev/null 2>&1 &
+"${pin[@]}" wine "$out/hold_desktop.exe" <"$out/hold" >/dev/null 2>&1 &
 exec 7>"$out/hold"
 
 # ---- Start-up and memory ------------------------------------------------------------
@@ -116,7 +156,7 @@ wait_gone() {
 # measure TITLE EXE: prints "<milliseconds> <peak resident KiB>"
 measure() {
   local title=$1 exe=$2 result pid kib
-  result=$("$out/map_watch" "$title" 60 wine "$exe") || { echo "bench: $exe showed no window" >&2; exit 1; }
+  result=$("${pin[@]}" "$out/map_watch" "$title" 60 wine "$exe") || { echo "bench: $exe showed no window" >&2; exit 1; }
   pid=${result#* }
   running_pid=$pid
   sleep 1
@@ -130,7 +170,8 @@ measure() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-echo "bench: $runs start-ups of each program, alternating, after one of each to warm up"
+where=$([ "$cpus" = all ] && echo "on any processor" || echo "all on processor(s) $cpus")
+echo "bench: $runs start-ups of each program, alternating, after one of each to warm up; $where"
 measure Minimal "$out/minimal_window.exe" >/dev/null
 measure Pelvanto "$PELVANTO_EXE" >/dev/null
 : >"$out/minimal.txt"
@@ -170,13 +211,17 @@ stage_report=
 if [ -n "$stages" ]; then
   : >"$out/stages.txt"
   : >"$out/pictures.txt"
+  : >"$out/minimal_stages.txt"
   for _ in 1 2 3 4 5; do
-    wine "$stages" | tr -d '\r' >>"$out/stages.txt"
-    wine "$stages" pictures | tr -d '\r' >>"$out/pictures.txt"
+    "${pin[@]}" wine "$stages" | tr -d '\r' >>"$out/stages.txt"
+    "${pin[@]}" wine "$stages" pictures | tr -d '\r' >>"$out/pictures.txt"
+    "${pin[@]}" wine "$out/minimal_stages.exe" | tr -d '\r' >>"$out/minimal_stages.txt"
   done 2>/dev/null
   stage_report="$(median_by_stage <"$out/stages.txt")
-$(median_by_stage <"$out/pictures.txt")"
-  rm -f "$out/stages.txt" "$out/pictures.txt"
+$(median_by_stage <"$out/pictures.txt")
+The minimal program's start, timed the same way:
+$(median_by_stage <"$out/minimal_stages.txt")"
+  rm -f "$out/stages.txt" "$out/pictures.txt" "$out/minimal_stages.txt"
 fi
 
 # ---- Clicks ---------------------------------------------------------------------------
@@ -187,9 +232,9 @@ done
 rm -rf "$out/clicks"
 mkdir "$out/clicks"
 result=$(PELVANTO_BENCH_LOG="Z:$out/clicks" WINEDLLOVERRIDES="$WINEDLLOVERRIDES;explorer.exe=n" \
-  "$out/map_watch" Pelvanto 60 wine "$PELVANTO_EXE")
+  "${pin[@]}" "$out/map_watch" Pelvanto 60 wine "$PELVANTO_EXE")
 running_pid=${result#* }
-click_report=$(wine "$out/click_probe.exe" "$click_pairs" "Z:$out/clicks" | tr -d '\r')
+click_report=$("${pin[@]}" wine "$out/click_probe.exe" "$click_pairs" "Z:$out/clicks" | tr -d '\r')
 kill "$running_pid"
 wait_gone "$running_pid"
 running_pid=
@@ -204,13 +249,13 @@ minimal_best=$(cut -d' ' -f1 "$out/minimal.txt" | sort -g | head -n1)
 pelvanto_best=$(cut -d' ' -f1 "$out/pelvanto.txt" | sort -g | head -n1)
 awk -v m="$minimal_ms" -v p="$pelvanto_ms" -v mk="$minimal_kib" -v pk="$pelvanto_kib" \
     -v pr="$pair_ratio" -v mb="$minimal_best" -v pb="$pelvanto_best" \
-    -v st="$startup_target" -v mt="$memory_target" -v runs="$runs" \
+    -v st="$startup_target" -v mt="$memory_target" -v runs="$runs" -v where="$where" \
     -v mlist="$(cut -d' ' -f1 "$out/minimal.txt" | tr '\n' ' ')" \
     -v plist="$(cut -d' ' -f1 "$out/pelvanto.txt" | tr '\n' ' ')" '
 BEGIN {
   ratio = p / m
   extra = (pk - mk) / 1024
-  printf "\nStart-up to window on screen, median of %d (ms):\n", runs
+  printf "\nStart-up to window on screen, median of %d, %s (ms):\n", runs, where
   printf "  minimal program  %7.1f   (%s)\n", m, mlist
   printf "  Pelvanto.exe     %7.1f   (%s)\n", p, plist
   printf "  Pelvanto takes %.1f ms more; ratio Pelvanto/minimal %.3f, target at most %.2f: %s\n", p - m, ratio, st,

@@ -12,25 +12,12 @@
 #include "form_window.h"
 #include "main_window.h"
 #include "pictures.h"
+#include "stage_clock.h"
 
 namespace {
 
-double Milliseconds(const FILETIME& time) {
-  return ((static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime) /
-         10000.0;
-}
-
-double Now() {
-  FILETIME time{};
-  GetSystemTimePreciseAsFileTime(&time);
-  return Milliseconds(time);
-}
-
-double ProcessCreated() {
-  FILETIME created{}, exited{}, kernel{}, user{};
-  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-  return Milliseconds(created);
-}
+using bench::Now;
+using bench::ProcessCreated;
 
 void Report(const char* stage, double start, double end) {
   std::printf("%s\t%.1f\n", stage, end - start);
@@ -38,7 +25,8 @@ void Report(const char* stage, double start, double end) {
 
 void Stages() {
   const double created = ProcessCreated();
-  double start = Now();
+  const double entered = Now();
+  double start = entered;
   Report("process created to main", created, start);
   formrt::win32::FormWindow window(pelvanto::PelvantoProject());
   double end = Now();
@@ -51,6 +39,7 @@ void Stages() {
   window.Load();
   end = Now();
   Report("Load: centring", start, end);
+  Report("main to showing (the three above)", entered, end);
   start = end;
   window.Show();
   end = Now();
