@@ -19,15 +19,15 @@
 # report gives the median of each run's own ratio (both programs start back to back) and
 # the ratio of the fastest start-ups.
 #
-# Processors: under Wine nearly every window operation is a round trip to the Wine server,
-# and many are round trips to the X server. On a virtual machine a wake-up from one
-# processor to another can take a hundred microseconds and more, and varies with what the
-# host is doing; then single start-ups of either program vary from about 70 to 750 ms
+# Processors: under Wine nearly every window operation is a round trip to the Wine
+# server, and many are round trips to the X server. On a virtual machine a wake-up from
+# one processor to another can take a hundred microseconds and more, and varies with what
+# the host is doing; then single start-ups of either program vary from about 70 to 750 ms
 # and measure the machine more than the program. So by default the X server, the Wine
-# server and desktop, and the programs all run on one processor (the one this script
-# may use that has served the fewest device interrupts), where each round trip is a
-# switch on that processor, as it costs on a desktop. BENCH_CPUS=all lets the system spread them; BENCH_CPUS=LIST pins them to a
-# taskset list of processors.
+# server and desktop, and the programs all run on one processor (the one this script may
+# use that has served the fewest device interrupts), where each round trip is a switch on
+# that processor, as it costs on a desktop. BENCH_CPUS=all lets the system spread them;
+# BENCH_CPUS=LIST pins them to a taskset list of processors.
 #
 # Clicks: in the same prefix, a stand-in that takes a second to start replaces
 # explorer.exe, and another process clicks a converter button (BM_CLICK) and times how
